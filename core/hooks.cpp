@@ -1,0 +1,46 @@
+#include <cstdio>
+
+#include "NuvLib/Core.h"
+
+namespace {
+
+void S_EventMouseMove(int32_t, int32_t) { std::printf("Nuv_EventMouseMove not hooked up\n"); }
+void S_EventMouseButton(int32_t, int32_t, int32_t, int32_t) {
+    std::printf("Nuv_EventMouseButton not hooked up\n");
+}
+void S_EventKey(int32_t, int32_t, int32_t, int32_t, int32_t) {
+    std::printf("Nuv_EventKey not hooked up\n");
+}
+void S_EventCleanup() { std::printf("S_EventCleanup not hooked up\n"); }
+void S_EventInit() { std::printf("S_EventInit not hooked up\n"); }
+void S_EventQuit() { std::printf("S_EventQuit not hooked up\n"); }
+void S_EventRedraw(Nuv_RectStruct*) { std::printf("S_EventRedraw not hooked up\n"); }
+
+void UpdateMouseEnabled() {
+    Nuv_EventMouseEnabled = Nuv_EventMouseMove != nullptr && Nuv_EventMouseButton != nullptr;
+}
+
+} // namespace
+
+Nuv_EventMouseMoveFunc Nuv_EventMouseMove = S_EventMouseMove;
+Nuv_EventMouseButtonFunc Nuv_EventMouseButton = S_EventMouseButton;
+Nuv_EventKeyFunc Nuv_EventKey = S_EventKey;
+Nuv_EventVoidFunc Nuv_EventCleanup = S_EventCleanup;
+Nuv_EventVoidFunc Nuv_EventInit = S_EventInit;
+Nuv_EventVoidFunc Nuv_EventQuit = S_EventQuit;
+Nuv_EventRedrawFunc Nuv_EventRedraw = S_EventRedraw;
+uint8_t Nuv_EventMouseEnabled = 0;
+
+void Nuv_HookSetEventMouseMove(Nuv_EventMouseMoveFunc fn) {
+    Nuv_EventMouseMove = fn;
+    UpdateMouseEnabled();
+}
+void Nuv_HookSetEventMouseButton(Nuv_EventMouseButtonFunc fn) {
+    Nuv_EventMouseButton = fn;
+    UpdateMouseEnabled();
+}
+void Nuv_HookSetEventKey(Nuv_EventKeyFunc fn) { Nuv_EventKey = fn; }
+void Nuv_HookSetEventCleanup(Nuv_EventVoidFunc fn) { Nuv_EventCleanup = fn; }
+void Nuv_HookSetEventInit(Nuv_EventVoidFunc fn) { Nuv_EventInit = fn; }
+void Nuv_HookSetEventQuit(Nuv_EventVoidFunc fn) { Nuv_EventQuit = fn; }
+void Nuv_HookSetEventRedraw(Nuv_EventRedrawFunc fn) { Nuv_EventRedraw = fn; }
