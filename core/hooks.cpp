@@ -4,17 +4,27 @@
 
 namespace {
 
-void S_EventMouseMove(int32_t, int32_t) { std::printf("Nuv_EventMouseMove not hooked up\n"); }
+void S_EventMouseMove(int32_t, int32_t) {
+    std::printf("Nuv_EventMouseMove not hooked up\n");
+}
 void S_EventMouseButton(int32_t, int32_t, int32_t, int32_t) {
     std::printf("Nuv_EventMouseButton not hooked up\n");
 }
 void S_EventKey(int32_t, int32_t, int32_t, int32_t, int32_t) {
     std::printf("Nuv_EventKey not hooked up\n");
 }
-void S_EventCleanup() { std::printf("S_EventCleanup not hooked up\n"); }
-void S_EventInit() { std::printf("S_EventInit not hooked up\n"); }
-void S_EventQuit() { std::printf("S_EventQuit not hooked up\n"); }
-void S_EventRedraw(Nuv_RectStruct*) { std::printf("S_EventRedraw not hooked up\n"); }
+void S_EventCleanup() {
+    std::printf("S_EventCleanup not hooked up\n");
+}
+void S_EventInit() {
+    std::printf("S_EventInit not hooked up\n");
+}
+void S_EventQuit() {
+    std::printf("S_EventQuit not hooked up\n");
+}
+void S_EventRedraw(Nuv_RectStruct*) {
+    std::printf("S_EventRedraw not hooked up\n");
+}
 
 void UpdateMouseEnabled() {
     Nuv_EventMouseEnabled = Nuv_EventMouseMove != nullptr && Nuv_EventMouseButton != nullptr;
@@ -39,8 +49,18 @@ void Nuv_HookSetEventMouseButton(Nuv_EventMouseButtonFunc fn) {
     Nuv_EventMouseButton = fn;
     UpdateMouseEnabled();
 }
-void Nuv_HookSetEventKey(Nuv_EventKeyFunc fn) { Nuv_EventKey = fn; }
-void Nuv_HookSetEventCleanup(Nuv_EventVoidFunc fn) { Nuv_EventCleanup = fn; }
-void Nuv_HookSetEventInit(Nuv_EventVoidFunc fn) { Nuv_EventInit = fn; }
-void Nuv_HookSetEventQuit(Nuv_EventVoidFunc fn) { Nuv_EventQuit = fn; }
-void Nuv_HookSetEventRedraw(Nuv_EventRedrawFunc fn) { Nuv_EventRedraw = fn; }
+void Nuv_HookSetEventKey(Nuv_EventKeyFunc fn) {
+    Nuv_EventKey = fn;
+}
+void Nuv_HookSetEventCleanup(Nuv_EventVoidFunc fn) {
+    Nuv_EventCleanup = fn;
+}
+void Nuv_HookSetEventInit(Nuv_EventVoidFunc fn) {
+    Nuv_EventInit = fn;
+}
+void Nuv_HookSetEventQuit(Nuv_EventVoidFunc fn) {
+    Nuv_EventQuit = fn;
+}
+void Nuv_HookSetEventRedraw(Nuv_EventRedrawFunc fn) {
+    Nuv_EventRedraw = fn;
+}

@@ -1,0 +1,12 @@
+#ifndef NUV_CORE_APPPATH_H
+#define NUV_CORE_APPPATH_H
+
+#include <cstddef>
+
+/* Room for a path of at most 255 characters and its terminator. */
+constexpr std::size_t Nuv_PathSize = 256;
+
+/* The path of the program file, empty until Nuv_Main records it. */
+extern char Nuv_AppPath[Nuv_PathSize];
+
+#endif

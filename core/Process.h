@@ -1,0 +1,9 @@
+#ifndef NUV_CORE_PROCESS_H
+#define NUV_CORE_PROCESS_H
+
+/* Ends the process with exit status 0 once every output stream is flushed.
+   Destructors and exit handlers do not run: other threads of the game may
+   still be using what they would tear down. */
+[[noreturn]] void Nuv_ExitProcess();
+
+#endif

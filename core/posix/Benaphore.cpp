@@ -1,0 +1,32 @@
+#include <cerrno>
+
+#include "NuvLib/Core.h"
+
+// A semaphore that cannot be created leaves the benaphore invalid, so every
+// queue operation returns at once instead of waiting on it.
+Nuv_Benaphore::Nuv_Benaphore() : valid(sem_init(&sem, 0, 0) == 0) {
+    if (valid)
+        Release();
+}
+
+Nuv_Benaphore::~Nuv_Benaphore() {
+    if (!valid)
+        return;
+    Lock();
+    Release();
+    sem_destroy(&sem);
+}
+
+bool Nuv_Benaphore::Lock() {
+    if (!valid)
+        return false;
+    int rc;
+    while ((rc = sem_wait(&sem)) != 0 && errno == EINTR) {
+    }
+    return rc == 0 && valid != 0;
+}
+
+void Nuv_Benaphore::Release() {
+    if (valid)
+        sem_post(&sem);
+}
