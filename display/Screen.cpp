@@ -1,0 +1,248 @@
+#include "NuvLib/Screen.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "NuvLib/Core.h"
+#include "display/Backend.h"
+#include "display/Present.h"
+
+Nuv_ScreenDesc* Nuv_Screen = nullptr;
+int32_t Nuv_ScreenFPS = 30;
+int32_t Nuv_ScreenSkipEnabled = 1;
+const int32_t Nuv_SpaceWidths[4] = {320, 640, 800, 1024};
+const int32_t Nuv_SpaceHeights[4] = {240, 480, 600, 768};
+
+namespace {
+
+struct Channel {
+    uint32_t shift = 0;
+    uint32_t bits = 0;
+};
+
+// The 8-bit display's channels; zero bits leave pal8 alone.
+Channel pal8Red, pal8Green, pal8Blue;
+
+Channel ChannelOf(uint32_t mask) {
+    Channel channel;
+    if (mask != 0) {
+        channel.shift = __builtin_ctz(mask);
+        channel.bits = std::min(__builtin_popcount(mask), 8);
+    }
+    return channel;
+}
+
+uint32_t Place(int32_t component, Channel channel) {
+    return (static_cast<uint32_t>(component & 0xff) >> (8 - channel.bits)) << channel.shift;
+}
+
+} // namespace
+
+void Nuv_ScreenSetPal8Channels(uint32_t redMask, uint32_t greenMask, uint32_t blueMask) {
+    pal8Red = ChannelOf(redMask);
+    pal8Green = ChannelOf(greenMask);
+    pal8Blue = ChannelOf(blueMask);
+}
+
+bool Nuv_ScreenCreate(const char* title, int32_t width, int32_t height, int32_t depth) {
+    Nuv_Screen = static_cast<Nuv_ScreenDesc*>(std::malloc(sizeof(Nuv_ScreenDesc)));
+    if (!Nuv_Screen) {
+        std::printf("Nuv_ScreenCreate: Failed\n");
+        return false;
+    }
+    Nuv_ScreenDesc* s = Nuv_Screen;
+    std::memset(s, 0, sizeof(*s));
+    s->region = new Nuv_Region();
+    s->d_scale = 1;
+    s->scale = 1;
+    s->pitch = width;
+    s->width = width;
+    s->height = height;
+    s->depth = depth;
+    s->buffer = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(width) * height));
+    void* backend = Nuv_BackendCreate(title, width, height, depth);
+    if (!backend) {
+        Nuv_Debugger("ACK! Couldn't create Nuv_XScreen!\n");
+    }
+    s->backend = backend;
+    return true;
+}
+
+bool Nuv_ScreenShow(bool) {
+    if (!Nuv_Screen->backend) {
+        std::printf("Nuv_ScreenShow: Unimplemented\n");
+        return false;
+    }
+    Nuv_BackendShow(Nuv_Screen->backend);
+    return true;
+}
+
+void Nuv_ScreenClose(void) {
+    Nuv_ScreenDesc* s = Nuv_Screen;
+    if (!s) {
+        std::printf("Nuv_ScreenClose: Unimplemented\n");
+        return;
+    }
+    if (s->backend) {
+        Nuv_BackendDestroy(s->backend);
+    }
+    // The record owns both buffers and the region.
+    std::free(s->d_buffer);
+    std::free(s->buffer);
+    delete s->region;
+    std::free(s);
+    Nuv_Screen = nullptr;
+}
+
+bool Nuv_ScreenGetBackBuffer(Nuv_BackBufferDesc* desc) {
+    Nuv_ScreenDesc* s = Nuv_Screen;
+    desc->buffer = s->buffer;
+    desc->width = s->width;
+    desc->height = s->height;
+    desc->pitch = s->pitch;
+    desc->depth = s->depth;
+    s->locked = 1;
+    return true;
+}
+
+void Nuv_ScreenReleaseBackBuffer(void) {
+    Nuv_Screen->locked = 0;
+}
+
+void Nuv_ScreenAddModifiedRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    Nuv_ScreenDesc* s = Nuv_Screen;
+    if (!s->region) {
+        return;
+    }
+    if (left == -1) {
+        s->region->AddRect(0, 0, s->width, s->height);
+    } else {
+        s->region->AddRect(left, top, right, bottom);
+    }
+}
+
+bool Nuv_ScreenSetBackBuffer(void* buffer, int32_t pitch) {
+    Nuv_ScreenDesc* s = Nuv_Screen;
+    if (buffer != s->buffer) {
+        std::free(s->buffer);
+        s->buffer = static_cast<uint8_t*>(buffer);
+        s->pitch = pitch;
+    }
+    return true;
+}
+
+void Nuv_ScreenClear(int32_t value) {
+    if (!Nuv_Screen->backend) {
+        std::printf("Nuv_ScreenClear: Unimplemented\n");
+        return;
+    }
+    Nuv_BackendClear(Nuv_Screen->backend, value);
+}
+
+void Nuv_ScreenSetColorList(const Nuv_ColorEntry* colours, int32_t first, int32_t count,
+                            int32_t update) {
+    Nuv_ScreenDesc* s = Nuv_Screen;
+    const bool fillPal8 = pal8Red.bits || pal8Green.bits || pal8Blue.bits;
+    for (int32_t i = 0; i < count; i++) {
+        // The tables hold 256 entries: indices outside them are ignored.
+        const int64_t n = static_cast<int64_t>(first) + i;
+        if (n < 0 || n > 255) {
+            continue;
+        }
+        const int32_t r = colours[i].red, g = colours[i].green, b = colours[i].blue;
+        s->pal32[n] = static_cast<uint32_t>(r << 16 | g << 8 | b);
+        s->pal16[n] = static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
+        s->pal15[n] = static_cast<uint16_t>((r >> 3) << 10 | (g >> 3) << 5 | (b >> 3));
+        if (fillPal8) {
+            s->pal8[n] =
+                static_cast<uint8_t>(Place(r, pal8Red) | Place(g, pal8Green) | Place(b, pal8Blue));
+        }
+    }
+    if (!update) {
+        return;
+    }
+    if (s->locked) {
+        Nuv_ScreenAddModifiedRect(-1, 0, 0, 0);
+        return;
+    }
+    Nuv_BackBufferDesc desc;
+    Nuv_ScreenGetBackBuffer(&desc);
+    Nuv_ScreenAddModifiedRect(-1, 0, 0, 0);
+    Nuv_ScreenDirectBlit(0);
+    Nuv_ScreenReleaseBackBuffer();
+}
+
+void Nuv_ScreenGetColorList(Nuv_ColorEntry*, int32_t, int32_t) {
+    std::printf("Nuv_ScreenGetColorList: Unimplemented\n");
+}
+
+void Nuv_ScreenApplyScale(int32_t scale) {
+    Nuv_ScreenDesc* s = Nuv_Screen;
+    Nuv_BackendResize(s->backend, s->width * scale, s->height * scale);
+    Nuv_StoreShared(s->scale, scale);
+    Nuv_StoreShared(s->d_scale, scale);
+}
+
+void Nuv_ScreenSetScale(int32_t scale) {
+    Nuv_ScreenDesc* s = Nuv_Screen;
+    // The display buffer is sized for scale 2 at most.
+    if (!s->backend || (scale != 1 && scale != 2)) {
+        return;
+    }
+    Nuv_BackendLock(s->backend);
+    Nuv_ScreenApplyScale(scale);
+    Nuv_BackendUnlock(s->backend);
+}
+
+bool Nuv_ScreenSetFullscreen(bool) {
+    return false;
+}
+
+bool Nuv_ScreenIsFullscreen(void) {
+    return false;
+}
+
+void Nuv_ScreenSetMaxFPS(int32_t fps) {
+    Nuv_ScreenFPS = fps;
+}
+
+void Nuv_ScreenSkipEnable(bool on) {
+    Nuv_ScreenSkipEnabled = on;
+}
+
+void Nuv_ScreenSetMultithreaded(bool) {}
+
+bool Nuv_ScreenShowCursor(bool show) {
+    return show;
+}
+
+bool Nuv_ScreenGetCursorPos(int32_t* x, int32_t* y) {
+    *x = Nuv_LoadShared(Nuv_Screen->mousex);
+    *y = Nuv_LoadShared(Nuv_Screen->mousey);
+    return true;
+}
+
+int32_t Nuv_ScreenSetCursorPos(int32_t x, int32_t y) {
+    if (!Nuv_Screen->backend) {
+        std::printf("Nuv_ScreenSetCursorPos: Unimplemented\n");
+        return 0;
+    }
+    Nuv_BackendWarpPointer(Nuv_Screen->backend, x, y);
+    return 0;
+}
+
+bool Nuv_ScreenGetPosition(void*, int32_t*, int32_t*) {
+    std::printf("Nuv_ScreenGetPosition: Unimplemented\n");
+    return false;
+}
+
+bool Nuv_ScreenSetPosition(int32_t, int32_t) {
+    std::printf("Nuv_ScreenSetPosition: Unimplemented\n");
+    return false;
+}
+
+void Nuv_ScreenSetTitle(const char*) {
+    std::printf("Nuv_ScreenSetTitle: not implemented\n");
+}
