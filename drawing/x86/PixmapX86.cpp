@@ -150,10 +150,13 @@ NUV_EXTERN_C void Nuv_X86_PixmapFillRect8(uint8_t* dst, int32_t dstPitch, int32_
 // The two MMX routines run as one block each, so that the MMX registers stay
 // theirs from the spread of the value to the EMMS at the block's only exit.
 // Three saturating packs of 16-bit words into bytes turn the value in the
-// low word into eight copies of it (values above 255 give 255).
+// low word into eight copies of it (values above 255 give 255). The target
+// attribute lets the asm name MMX registers in 32-bit builds for plain i386.
+#define NUV_MMX_ROUTINE __attribute__((target("mmx")))
 
-NUV_EXTERN_C void Nuv_MMX_PixmapFillRect8(uint8_t* dst, int32_t dstPitch, int32_t x, int32_t y,
-                                          int32_t w, int32_t h, int32_t value) {
+NUV_EXTERN_C NUV_MMX_ROUTINE void Nuv_MMX_PixmapFillRect8(uint8_t* dst, int32_t dstPitch, int32_t x,
+                                                          int32_t y, int32_t w, int32_t h,
+                                                          int32_t value) {
     uint8_t* d = pixelAt(dst, dstPitch, x, y);
     const intptr_t width = w;
     const intptr_t groupBytes = width & ~intptr_t{7};
@@ -199,10 +202,10 @@ NUV_EXTERN_C void Nuv_MMX_PixmapFillRect8(uint8_t* dst, int32_t dstPitch, int32_
                  : "mm0", "memory", "cc");
 }
 
-NUV_EXTERN_C void Nuv_MMX_PixmapCopyRect8MaskSource(const uint8_t* src, int32_t srcPitch,
-                                                    uint8_t* dst, int32_t dstPitch, int32_t srcX,
-                                                    int32_t srcY, int32_t dstX, int32_t dstY,
-                                                    int32_t w, int32_t h, int32_t maskValue) {
+NUV_EXTERN_C NUV_MMX_ROUTINE void
+Nuv_MMX_PixmapCopyRect8MaskSource(const uint8_t* src, int32_t srcPitch, uint8_t* dst,
+                                  int32_t dstPitch, int32_t srcX, int32_t srcY, int32_t dstX,
+                                  int32_t dstY, int32_t w, int32_t h, int32_t maskValue) {
     const uint8_t* s = pixelAt(src, srcPitch, srcX, srcY);
     uint8_t* d = pixelAt(dst, dstPitch, dstX, dstY);
     const intptr_t width = w;
