@@ -1,0 +1,214 @@
+#ifndef NUV_TESTS_SUPPORT_ALSATESTDEVICE_H
+#define NUV_TESTS_SUPPORT_ALSATESTDEVICE_H
+
+// Test devices behind ALSA's default PCM, so that no test ever reaches a
+// real sound card. alsa-lib reads $HOME/.asoundrc: AlsaTestHome points HOME
+// (and XDG_CONFIG_HOME) at a fresh temporary directory and writes the
+// .asoundrc there.
+//
+//   nuv_test::AlsaTestHome home;         // temporary HOME, removed afterwards
+//   home.UseCapture();                  // default PCM -> raw bytes in CapturePath()
+//   ... open "default", play, close ...
+//   std::string played = home.ReadCapture();
+//
+//   nuv_test::PulseNullSink pulse(home); // private PulseAudio daemon, null sink
+//   ASSERT_TRUE(pulse.Running()) << pulse.Log();
+//   home.UsePulse(pulse);               // default PCM consumed at real rate
+//
+// Null and file devices never block and never underrun; the PulseAudio
+// null sink plays at 44100 frames per second, so writes block and a late
+// writer underruns. alsa-lib keeps its configuration once loaded: every
+// Use* call drops it, so the next open reads the new .asoundrc.
+
+#include <alsa/asoundlib.h>
+
+#include <fcntl.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/TempDir.h"
+
+extern char** environ;
+
+namespace nuv_test {
+
+inline std::string ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+class PulseNullSink;
+
+class AlsaTestHome {
+  public:
+    AlsaTestHome() : dir_(temp_.path()) {
+        Swap("HOME", dir_);
+        Swap("XDG_CONFIG_HOME", dir_ + "/.config");
+        snd_config_update_free_global();
+    }
+    ~AlsaTestHome() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second)
+                setenv(it->first.c_str(), it->second->c_str(), 1);
+            else
+                unsetenv(it->first.c_str());
+        }
+        snd_config_update_free_global();
+    }
+    AlsaTestHome(const AlsaTestHome&) = delete;
+    AlsaTestHome& operator=(const AlsaTestHome&) = delete;
+
+    const std::string& Dir() const { return dir_; }
+    std::string CapturePath() const { return dir_ + "/capture." + captureFormat_; }
+    std::string ReadCapture() const { return ReadWholeFile(CapturePath()); }
+
+    // Any ALSA configuration text, for devices the helpers below do not cover.
+    void UseConfig(const std::string& asoundrc) {
+        std::ofstream(dir_ + "/.asoundrc") << asoundrc;
+        snd_config_update_free_global();
+    }
+    // Discards everything, at once.
+    void UseNull() { UseConfig("pcm.!default { type null }\n"); }
+    // Writes everything played to CapturePath(), at once: format "raw" keeps
+    // the bytes exactly as written, "wav" puts a WAV header before them.
+    void UseCapture(const std::string& format = "raw") {
+        captureFormat_ = format;
+        UseConfig("pcm.!default {\n  type file\n  slave.pcm \"null\"\n  file \"" + CapturePath() +
+                  "\"\n  format \"" + format + "\"\n}\n");
+    }
+    inline void UsePulse(const PulseNullSink& pulse);
+
+  private:
+    void Swap(const char* name, const std::string& value) {
+        const char* old = getenv(name);
+        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        setenv(name, value.c_str(), 1);
+    }
+
+    TempDir temp_;
+    std::string dir_;
+    std::string captureFormat_ = "raw";
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// A PulseAudio daemon of the test's own, with only a null sink and a unix
+// socket in the test's temporary directory; stopped by the destructor.
+class PulseNullSink {
+  public:
+    explicit PulseNullSink(const AlsaTestHome& home)
+        : socket_(home.Dir() + "/pulse.sock"), log_(home.Dir() + "/pulse.log") {
+        std::string runtime = home.Dir() + "/pulse-run";
+        std::filesystem::create_directories(runtime);
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            std::string entry = *e;
+            if (entry.rfind("PULSE_", 0) != 0 && entry.rfind("XDG_RUNTIME_DIR=", 0) != 0)
+                env.push_back(entry);
+        }
+        env.push_back("PULSE_RUNTIME_PATH=" + runtime);
+        env.push_back("XDG_RUNTIME_DIR=" + runtime);
+        std::vector<std::string> args = {"pulseaudio",
+                                         "-n",
+                                         "--daemonize=no",
+                                         "--exit-idle-time=-1",
+                                         "--disallow-exit=no",
+                                         "--use-pid-file=no",
+                                         "--log-target=stderr",
+                                         "-L",
+                                         "module-null-sink",
+                                         "-L",
+                                         "module-native-protocol-unix socket=" + socket_ +
+                                             " auth-anonymous=1"};
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        std::vector<char*> argv, envp;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (auto& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        if (posix_spawnp(&pid_, "pulseaudio", &actions, nullptr, argv.data(), envp.data()) != 0)
+            pid_ = 0;
+        posix_spawn_file_actions_destroy(&actions);
+        if (pid_ != 0)
+            WaitForSocket();
+    }
+    ~PulseNullSink() {
+        if (pid_ != 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    PulseNullSink(const PulseNullSink&) = delete;
+    PulseNullSink& operator=(const PulseNullSink&) = delete;
+
+    bool Running() const { return running_; }
+    std::string Server() const { return "unix:" + socket_; }
+    std::string Log() const { return ReadWholeFile(log_); }
+
+  private:
+    void WaitForSocket() {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                pid_ = 0;
+                return;
+            }
+            if (Connectable()) {
+                running_ = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    bool Connectable() const {
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        if (socket_.size() >= sizeof addr.sun_path)
+            return false;
+        socket_.copy(addr.sun_path, socket_.size());
+        int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        bool ok = fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+        if (fd >= 0)
+            close(fd);
+        return ok;
+    }
+
+    std::string socket_;
+    std::string log_;
+    pid_t pid_ = 0;
+    bool running_ = false;
+};
+
+inline void AlsaTestHome::UsePulse(const PulseNullSink& pulse) {
+    // handle_underrun makes the plugin report a starved stream as an xrun.
+    UseConfig("pcm.!default {\n  type pulse\n  server \"" + pulse.Server() +
+              "\"\n  handle_underrun true\n}\nctl.!default {\n  type pulse\n  server \"" +
+              pulse.Server() + "\"\n}\n");
+}
+
+} // namespace nuv_test
+
+#endif
