@@ -5,11 +5,10 @@
 #include <stdint.h>
 #include <stdio.h>
 
+#include "NuvLib/Core.h"
 #include "NuvLib/Export.h"
 
 NUV_BEGIN_C
-
-struct Nuv_Lock;
 
 /* Fill callback: places up to `bytes` bytes of interleaved signed 16-bit
    little-endian stereo frames (left first, 44100 Hz) into `buffer` and
@@ -24,7 +23,7 @@ typedef struct Nuv_SoundStream {
     void* user;                   /* passed to fill as its first argument */
     uint8_t running;              /* 1 while the thread is to keep going */
     uint8_t runningPad[3];
-    struct Nuv_Lock* lock; /* held exactly while fill runs */
+    Nuv_Lock* lock; /* held exactly while fill runs */
 } Nuv_SoundStream;
 
 /* Opens the device for 44100 Hz signed 16-bit stereo whatever rate, bits

@@ -1,0 +1,219 @@
+// The sound stream: a thread that asks the fill callback for one block at a
+// time, with the stream's lock held, and writes it to the playback device.
+// Written against the call set of PcmDevice.h, so that every platform with
+// such a device shares it.
+
+#include <pthread.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "NuvLib/SoundStream.h"
+#include "sound/alsa/PcmDevice.h"
+
+namespace nuv {
+namespace {
+
+constexpr int32_t kBlockBytes = 4096;
+
+struct SoundStreamDevice {
+    pthread_t thread;
+    bool threadStarted;
+    PcmHandle* pcm;
+    PcmParams params;
+    PcmStatus status;
+};
+
+SoundStreamDevice* DeviceOf(Nuv_SoundStream* stream) {
+    return static_cast<SoundStreamDevice*>(stream->device);
+}
+
+// Diagnostics go out at once: the streaming thread's lines must not wait
+// in a buffer behind the game's.
+__attribute__((format(printf, 2, 3))) void Say(FILE* to, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    vfprintf(to, format, args);
+    va_end(args);
+    fflush(to);
+}
+
+void Progress(const char* line) {
+    if (PcmGetPlatform().printsProgress)
+        Say(stdout, "%s", line);
+}
+
+bool IsRunning(Nuv_SoundStream* stream) {
+    return __atomic_load_n(&stream->running, __ATOMIC_RELAXED) != 0;
+}
+
+void SetRunning(Nuv_SoundStream* stream, bool running) {
+    __atomic_store_n(&stream->running, running ? 1 : 0, __ATOMIC_RELAXED);
+}
+
+void Release(Nuv_SoundStream* stream) {
+    Nuv_LockDelete(stream->lock);
+    free(stream->device);
+    free(stream);
+}
+
+// Writes one block; after an underrun, prepares the device again and sends
+// the same block once more.
+int32_t write_audio(Nuv_SoundStream* stream, const void* buffer, int32_t count) {
+    PcmHandle* pcm = DeviceOf(stream)->pcm;
+    int32_t written = PcmWrite(pcm, buffer, count);
+    if (written >= count)
+        return written;
+    Say(stdout, "snd_pcm_write failed: BytesToWrite (%d) != BytesWritten (%d)\n", count, written);
+    PcmStatus status{};
+    PcmGetStatus(pcm, &status);
+    if (status.state != kPcmStateReady && status.state != kPcmStateUnderrun)
+        return written;
+    Say(stdout, " underrun at position %u!!!\n", status.bytesProcessed);
+    int err = PcmPrepare(pcm);
+    if (err < 0) {
+        Say(stderr, "snd_pcm_plugin_prepare failed: %s\n", PcmStrError(err));
+        return 0;
+    }
+    err = PcmSetup(pcm);
+    if (err < 0) {
+        Say(stderr, "snd_pcm_plugin_setup failed: %s\n", PcmStrError(err));
+        return 0;
+    }
+    return PcmWrite(pcm, buffer, count);
+}
+
+void* qstreamer(void* arg) {
+    auto* stream = static_cast<Nuv_SoundStream*>(arg);
+    if (stream == nullptr)
+        return nullptr;
+    unsigned char buffer[kBlockBytes];
+    while (IsRunning(stream)) {
+        if (!Nuv_LockAcquire(stream->lock))
+            continue;
+        int32_t count = stream->fill(stream->user, buffer, kBlockBytes);
+        Nuv_LockRelease(stream->lock);
+        // A count outside the block would send bytes the callback never
+        // wrote, or from past the buffer.
+        if (count < 0)
+            count = 0;
+        if (count > kBlockBytes)
+            count = kBlockBytes;
+        write_audio(stream, buffer, count);
+    }
+    Progress("In Streamer!\n");
+    return nullptr;
+}
+
+// A refused configuration call: the Linux library cannot play without the
+// device and ends the process; elsewhere creation gives up.
+void SetupFailed(Nuv_SoundStream* stream, const char* format, int err) {
+    Say(stderr, format, PcmStrError(err));
+    if (PcmGetPlatform().setupFailureEndsProcess)
+        exit(1);
+    PcmClose(DeviceOf(stream)->pcm);
+    Release(stream);
+}
+
+} // namespace
+} // namespace nuv
+
+using namespace nuv;
+
+Nuv_SoundStream* Nuv_SoundStreamCreate(int32_t, int32_t, int32_t, Nuv_SoundStreamFillFunc fill,
+                                       void* user) {
+    Progress("Nuv_SoundStreamCreate\n");
+    auto* device = static_cast<SoundStreamDevice*>(calloc(1, sizeof(SoundStreamDevice)));
+    auto* stream = static_cast<Nuv_SoundStream*>(calloc(1, sizeof(Nuv_SoundStream)));
+    Nuv_Lock* lock = Nuv_LockCreate();
+    if (device == nullptr || stream == nullptr || lock == nullptr) {
+        Nuv_LockDelete(lock);
+        free(device);
+        free(stream);
+        return nullptr;
+    }
+    stream->device = device;
+    stream->fill = fill;
+    stream->user = user;
+    stream->lock = lock;
+    Nuv_LockRelease(lock); // a new lock is held; the stream's starts out free
+
+    // Whatever the caller asked for, the device plays 44100 Hz signed
+    // 16-bit stereo.
+    int err = PcmOpen(&device->pcm);
+    if (err < 0) {
+        Say(stdout, "snd_pcm_open failed: %s \n", PcmStrError(err));
+        Release(stream);
+        return nullptr;
+    }
+    err = PcmInfo(device->pcm);
+    if (err < 0) {
+        SetupFailed(stream, "snd_pcm_plugin_info failed: %s\n", err);
+        return nullptr;
+    }
+    auto disablePlugins = PcmGetPlatform().disablePlugins;
+    if (disablePlugins != nullptr && (err = disablePlugins(device->pcm)) < 0) {
+        SetupFailed(stream, "snd_plugin_set_disable failed: %s\n", err);
+        return nullptr;
+    }
+    device->params.blockMode = true;
+    device->params.interleaved = true;
+    device->params.format = kPcmFormatS16LE;
+    device->params.rate = 44100;
+    device->params.voices = 2;
+    device->params.startMode = kPcmStartWhenFull;
+    device->params.stopMode = kPcmStopAtUnderrun;
+    device->params.fragmentSize = 2048;
+    device->params.fragmentsMinFree = 1;
+    device->params.fragmentsMaxQueued = 2;
+    err = PcmSetParams(device->pcm, device->params);
+    if (err < 0) {
+        SetupFailed(stream, "snd_pcm_plugin_params failed: %s\n", err);
+        return nullptr;
+    }
+    err = PcmPrepare(device->pcm);
+    if (err < 0)
+        Say(stderr, "snd_pcm_plugin_prepare failed: %s\n", PcmStrError(err));
+    err = PcmSetup(device->pcm);
+    if (err < 0) {
+        SetupFailed(stream, "snd_pcm_plugin_setup failed: %s\n", err);
+        return nullptr;
+    }
+    err = PcmGetStatus(device->pcm, &device->status);
+    if (err < 0)
+        Say(stderr, "snd_pcm_plugin_status failed: %s\n", PcmStrError(err));
+    Progress("successfull opened!\n");
+
+    // Set before the thread starts, not by the thread: a Delete that comes
+    // before the thread first runs must still find the flag it clears.
+    SetRunning(stream, true);
+    int rc = pthread_create(&device->thread, nullptr, qstreamer, stream);
+    // Without its thread the stream stays silent; Delete still closes it.
+    if (rc != 0)
+        Say(stderr, "pthread_create failed: %s\n", strerror(rc));
+    device->threadStarted = rc == 0;
+    return stream;
+}
+
+// Releases the stream record, its device context and its lock.
+void Nuv_SoundStreamDelete(Nuv_SoundStream* stream) {
+    if (stream == nullptr)
+        return;
+    Progress("stopping stremaer\n");
+    SoundStreamDevice* device = DeviceOf(stream);
+    Progress("set running\n");
+    SetRunning(stream, false);
+    Progress("waiting on thread\n");
+    if (device->threadStarted)
+        pthread_join(device->thread, nullptr);
+    Progress("done thread!\n");
+    int err = PcmFlush(device->pcm);
+    if (err < 0)
+        Say(stderr, "snd_pcm_plugin_playback_drain failed: %s\n", PcmStrError(err));
+    err = PcmClose(device->pcm);
+    if (err != 0)
+        Say(stdout, "snd_pcm_close failed: %s\n", PcmStrError(err));
+    device->pcm = nullptr;
+    Release(stream);
+}
