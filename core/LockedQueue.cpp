@@ -1,12 +1,23 @@
+#include <new>
+
 #include "NuvLib/Core.h"
 
 struct Nuv_LockedQueue {
     Nuv_List list{10};
-    Nuv_Benaphore* lock = new Nuv_Benaphore;
+    Nuv_Benaphore* lock = nullptr;
 };
 
+// Null when memory runs out: no exception leaves the interface.
 Nuv_LockedQueue* Nuv_LockedQueueCreate() {
-    return new Nuv_LockedQueue;
+    auto* queue = new (std::nothrow) Nuv_LockedQueue;
+    if (queue == nullptr)
+        return nullptr;
+    queue->lock = new (std::nothrow) Nuv_Benaphore;
+    if (queue->lock == nullptr) {
+        delete queue;
+        return nullptr;
+    }
+    return queue;
 }
 
 void Nuv_LockedQueueDelete(Nuv_LockedQueue* queue) {

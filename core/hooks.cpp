@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "NuvLib/Core.h"
+#include "core/Hooks.h"
 
 namespace {
 
@@ -26,8 +27,15 @@ void S_EventRedraw(Nuv_RectStruct*) {
     std::printf("S_EventRedraw not hooked up\n");
 }
 
+// The counterpart of Nuv_HookRead: one atomic store.
+template <typename T> void Store(T& slot, T value) {
+    __atomic_store_n(&slot, value, __ATOMIC_RELEASE);
+}
+
 void UpdateMouseEnabled() {
-    Nuv_EventMouseEnabled = Nuv_EventMouseMove != nullptr && Nuv_EventMouseButton != nullptr;
+    bool enabled = Nuv_HookRead(Nuv_EventMouseMove) != nullptr &&
+                   Nuv_HookRead(Nuv_EventMouseButton) != nullptr;
+    Store(Nuv_EventMouseEnabled, uint8_t(enabled));
 }
 
 } // namespace
@@ -42,25 +50,25 @@ Nuv_EventRedrawFunc Nuv_EventRedraw = S_EventRedraw;
 uint8_t Nuv_EventMouseEnabled = 0;
 
 void Nuv_HookSetEventMouseMove(Nuv_EventMouseMoveFunc fn) {
-    Nuv_EventMouseMove = fn;
+    Store(Nuv_EventMouseMove, fn);
     UpdateMouseEnabled();
 }
 void Nuv_HookSetEventMouseButton(Nuv_EventMouseButtonFunc fn) {
-    Nuv_EventMouseButton = fn;
+    Store(Nuv_EventMouseButton, fn);
     UpdateMouseEnabled();
 }
 void Nuv_HookSetEventKey(Nuv_EventKeyFunc fn) {
-    Nuv_EventKey = fn;
+    Store(Nuv_EventKey, fn);
 }
 void Nuv_HookSetEventCleanup(Nuv_EventVoidFunc fn) {
-    Nuv_EventCleanup = fn;
+    Store(Nuv_EventCleanup, fn);
 }
 void Nuv_HookSetEventInit(Nuv_EventVoidFunc fn) {
-    Nuv_EventInit = fn;
+    Store(Nuv_EventInit, fn);
 }
 void Nuv_HookSetEventQuit(Nuv_EventVoidFunc fn) {
-    Nuv_EventQuit = fn;
+    Store(Nuv_EventQuit, fn);
 }
 void Nuv_HookSetEventRedraw(Nuv_EventRedrawFunc fn) {
-    Nuv_EventRedraw = fn;
+    Store(Nuv_EventRedraw, fn);
 }
