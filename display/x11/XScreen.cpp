@@ -16,6 +16,12 @@ namespace {
 Visual* X_visual = nullptr;
 int X_visualDepth = 0;
 
+// The record's d_depth: the bits per pixel, except that a 15-bit visual
+// (16 bits per pixel) keeps 15 so that the blit converts through pal15.
+int32_t RecordDepth(int32_t bitsPerPixel) {
+    return bitsPerPixel == 16 && X_visualDepth == 15 ? 15 : bitsPerPixel;
+}
+
 } // namespace
 
 Nuv_XScreen::Nuv_XScreen(const char* title, int32_t width, int32_t height, int32_t depth)
@@ -138,10 +144,10 @@ void Nuv_XScreen::CreateBuffers() {
     Nuv_ScreenDesc* s = Nuv_Screen;
     s->d_width = width;
     s->d_height = height;
-    s->d_depth = depth;
+    s->d_depth = RecordDepth(depth);
     s->d_pitch = bytes * width * 2;
     s->d_buffer = std::malloc(static_cast<size_t>(width) * height * bytes * 4);
-    std::printf("d_depth=%d\n", depth);
+    std::printf("d_depth=%d\n", s->d_depth);
     image = XCreateImage(display, X_visual, X_visualDepth, ZPixmap, 0,
                          static_cast<char*>(s->d_buffer), width * 2, height * 2, depth, 0);
     if (!image) {
@@ -175,7 +181,7 @@ void Nuv_XScreen::ResizeTo(int32_t w, int32_t h) {
     Nuv_ScreenDesc* s = Nuv_Screen;
     Nuv_StoreShared(s->d_width, w);
     Nuv_StoreShared(s->d_height, h);
-    Nuv_StoreShared(s->d_depth, depth);
+    Nuv_StoreShared(s->d_depth, RecordDepth(depth));
     XWindowChanges changes;
     changes.width = w;
     changes.height = h;
@@ -191,6 +197,8 @@ Nuv_XScreen::~Nuv_XScreen() {
     image->data = nullptr;
     XDestroyImage(image);
     XAutoRepeatOn(display);
+    // The server frees it with the connection; Xlib keeps a record of it.
+    XFreeGC(display, gc);
     XDestroyWindow(display, window);
     XCloseDisplay(display);
     display = nullptr;

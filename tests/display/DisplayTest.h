@@ -1,0 +1,108 @@
+#ifndef NUV_TESTS_DISPLAY_DISPLAYTEST_H
+#define NUV_TESTS_DISPLAY_DISPLAYTEST_H
+
+// Shared pieces of the display tests: reaching the X11 backend, waiting
+// for the library's requests to reach the server, and recording hook calls
+// made on the input thread.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "NuvLib/Core.h"
+#include "NuvLib/Screen.h"
+#include "display/x11/XScreen.h"
+#include "display/XvfbServer.h"
+
+namespace nuv_test {
+
+inline Nuv_XScreen* Backend() {
+    return static_cast<Nuv_XScreen*>(Nuv_Screen->backend);
+}
+
+// Sends everything the library queued and waits until the server has
+// handled it, holding the connection's lock as the library does.
+inline void SyncLibrary() {
+    Nuv_XScreen* xs = Backend();
+    xs->Lock();
+    XSync(xs->display, False);
+    xs->Unlock();
+}
+
+inline void SetAllHooks(Nuv_EventMouseMoveFunc move, Nuv_EventMouseButtonFunc button,
+                        Nuv_EventKeyFunc key, Nuv_EventRedrawFunc redraw) {
+    Nuv_HookSetEventMouseMove(move);
+    Nuv_HookSetEventMouseButton(button);
+    Nuv_HookSetEventKey(key);
+    Nuv_HookSetEventRedraw(redraw);
+}
+
+// One hook call: which hook and its integer arguments.
+struct HookCall {
+    enum Kind { Move, Button, Key, Redraw } kind;
+    std::vector<int32_t> args;
+    bool operator==(const HookCall& other) const {
+        return kind == other.kind && args == other.args;
+    }
+};
+
+inline std::ostream& operator<<(std::ostream& out, const HookCall& call) {
+    static const char* names[] = {"move", "button", "key", "redraw"};
+    out << names[call.kind] << "(";
+    for (size_t i = 0; i < call.args.size(); i++) {
+        out << (i ? ", " : "") << call.args[i];
+    }
+    return out << ")";
+}
+
+// Collects the calls of all four input hooks, in order.
+class HookRecorder {
+  public:
+    static HookRecorder& Get() {
+        static HookRecorder recorder;
+        return recorder;
+    }
+    void Install() {
+        Clear();
+        SetAllHooks(OnMove, OnButton, OnKey, OnRedraw);
+    }
+    void Clear() {
+        std::lock_guard<std::mutex> lock(mutex);
+        calls.clear();
+    }
+    // Waits until at least n calls arrived (or 10 s passed) and returns all.
+    std::vector<HookCall> WaitFor(size_t n) {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait_for(lock, std::chrono::seconds(10), [&] { return calls.size() >= n; });
+        return calls;
+    }
+
+  private:
+    void Add(HookCall call) {
+        std::lock_guard<std::mutex> lock(mutex);
+        calls.push_back(std::move(call));
+        changed.notify_all();
+    }
+    static void OnMove(int32_t x, int32_t y) { Get().Add({HookCall::Move, {x, y}}); }
+    static void OnButton(int32_t x, int32_t y, int32_t button, int32_t pressed) {
+        Get().Add({HookCall::Button, {x, y, button, pressed}});
+    }
+    static void OnKey(int32_t x, int32_t y, int32_t key, int32_t pressed, int32_t modifiers) {
+        Get().Add({HookCall::Key, {x, y, key, pressed, modifiers}});
+    }
+    static void OnRedraw(Nuv_RectStruct* r) {
+        Get().Add({HookCall::Redraw, {r->left, r->top, r->right, r->bottom}});
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<HookCall> calls;
+};
+
+} // namespace nuv_test
+
+#endif

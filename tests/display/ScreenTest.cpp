@@ -1,0 +1,355 @@
+// The screen record and the screen API on a real X server.
+
+// gtest first: Xlib's macros (None, Bool) would break its templates.
+#include "display/DisplayTest.h"
+
+#include <X11/Xutil.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+
+#include "support/ChildProcess.h"
+
+using namespace nuv_test;
+
+namespace {
+
+constexpr int32_t kWidth = 64, kHeight = 48;
+
+class ScreenTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_NE(server.display, nullptr);
+        SetAllHooks(nullptr, nullptr, nullptr, nullptr);
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(Nuv_ScreenCreate("NuvTest", kWidth, kHeight, 8));
+        created = testing::internal::GetCapturedStdout();
+    }
+    void TearDown() override {
+        if (Nuv_Screen) {
+            Nuv_ScreenClose();
+        }
+    }
+    XvfbServer server{{"-screen", "0", "640x480x24"}};
+    std::string created;
+};
+
+TEST_F(ScreenTest, CreateFillsTheRecord) {
+    Nuv_ScreenDesc* s = Nuv_Screen;
+    EXPECT_EQ(s->width, kWidth);
+    EXPECT_EQ(s->height, kHeight);
+    EXPECT_EQ(s->pitch, kWidth);
+    EXPECT_EQ(s->depth, 8);
+    EXPECT_NE(s->buffer, nullptr);
+    EXPECT_EQ(s->scale, 1);
+    EXPECT_EQ(s->d_scale, 1);
+    EXPECT_EQ(s->region->CountRects(), 0);
+    EXPECT_EQ(s->clipregion, nullptr);
+    EXPECT_EQ(s->title, nullptr);
+    EXPECT_EQ(s->locked, 0);
+    EXPECT_NE(s->backend, nullptr);
+    EXPECT_EQ(created, "d_depth=32\n");
+}
+
+TEST_F(ScreenTest, BackBufferDescIsTheRecordHead) {
+    Nuv_BackBufferDesc desc;
+    ASSERT_TRUE(Nuv_ScreenGetBackBuffer(&desc));
+    EXPECT_EQ(Nuv_Screen->locked, 1);
+    EXPECT_EQ(std::memcmp(&desc, Nuv_Screen, sizeof desc), 0);
+    Nuv_ScreenReleaseBackBuffer();
+    EXPECT_EQ(Nuv_Screen->locked, 0);
+}
+
+TEST_F(ScreenTest, MinusOneMarksTheWholeBackBuffer) {
+    Nuv_ScreenAddModifiedRect(-1, 5, 6, 7);
+    Nuv_ScreenAddModifiedRect(3, 4, 2, 1);
+    Nuv_Region* region = Nuv_Screen->region;
+    ASSERT_EQ(region->CountRects(), 2);
+    const Nuv_RectStruct* whole = region->RectAt(0);
+    EXPECT_EQ(whole->left, 0);
+    EXPECT_EQ(whole->top, 0);
+    EXPECT_EQ(whole->right, kWidth);
+    EXPECT_EQ(whole->bottom, kHeight);
+    const Nuv_RectStruct* asGiven = region->RectAt(1);
+    EXPECT_EQ(asGiven->left, 3);
+    EXPECT_EQ(asGiven->top, 4);
+    EXPECT_EQ(asGiven->right, 2);
+    EXPECT_EQ(asGiven->bottom, 1);
+}
+
+TEST_F(ScreenTest, ColorListFillsTheTables) {
+    const Nuv_ColorEntry colours[] = {{255, 255, 255}, {8, 4, 8}};
+    Nuv_ScreenSetColorList(colours, 10, 2, 0);
+    const Nuv_ScreenDesc* s = Nuv_Screen;
+    EXPECT_EQ(s->pal32[10], 0xFFFFFFu);
+    EXPECT_EQ(s->pal16[10], 0xFFFF);
+    EXPECT_EQ(s->pal15[10], 0x7FFF);
+    EXPECT_EQ(s->pal32[11], 0x080408u);
+    EXPECT_EQ(s->pal16[11], 0x0821);
+    EXPECT_EQ(s->pal15[11], 0x0401);
+    EXPECT_EQ(s->pal32[9], 0u);
+    EXPECT_EQ(s->pal32[12], 0u);
+    // A 32-bit display has no use for pal8.
+    EXPECT_EQ(s->pal8[10], 0);
+}
+
+TEST_F(ScreenTest, ColorListIgnoresIndicesOutsideTheTables) {
+    std::vector<Nuv_ColorEntry> colours(20, Nuv_ColorEntry{255, 255, 255});
+    Nuv_ScreenDesc before;
+    std::memcpy(&before, Nuv_Screen, sizeof before);
+
+    Nuv_ScreenSetColorList(colours.data(), 250, 20, 0);
+    Nuv_ScreenSetColorList(colours.data(), -3, 5, 0);
+    Nuv_ScreenSetColorList(colours.data(), 0, -4, 0);
+
+    const Nuv_ScreenDesc* s = Nuv_Screen;
+    for (int n = 0; n < 256; n++) {
+        const bool set = n >= 250 || n < 2;
+        EXPECT_EQ(s->pal32[n], set ? 0xFFFFFFu : 0u) << n;
+        EXPECT_EQ(s->pal16[n], set ? 0xFFFF : 0) << n;
+        EXPECT_EQ(s->pal15[n], set ? 0x7FFF : 0) << n;
+    }
+    // Nothing around the tables changed.
+    EXPECT_EQ(std::memcmp(&before, s, offsetof(Nuv_ScreenDesc, pal32)), 0);
+    EXPECT_EQ(std::memcmp(&before.pal8, &s->pal8,
+                          sizeof(Nuv_ScreenDesc) - offsetof(Nuv_ScreenDesc, pal8)),
+              0);
+}
+
+TEST_F(ScreenTest, ColorUpdateWhileLockedOnlyMarksTheScreen) {
+    const Nuv_ColorEntry colour = {1, 2, 3};
+    Nuv_BackBufferDesc desc;
+    Nuv_ScreenGetBackBuffer(&desc);
+    Nuv_ScreenSetColorList(&colour, 0, 1, 1);
+    ASSERT_EQ(Nuv_Screen->region->CountRects(), 1);
+    Nuv_ScreenReleaseBackBuffer();
+
+    // Unlocked, the update presents at once, which empties the region.
+    Nuv_ScreenSetColorList(&colour, 0, 0, 1);
+    EXPECT_EQ(Nuv_Screen->region->CountRects(), 0);
+    EXPECT_EQ(Nuv_Screen->locked, 0);
+}
+
+TEST_F(ScreenTest, SetBackBufferTakesOwnership) {
+    uint8_t* own = Nuv_Screen->buffer;
+    EXPECT_TRUE(Nuv_ScreenSetBackBuffer(own, 100));
+    EXPECT_EQ(Nuv_Screen->pitch, kWidth);
+
+    void* replacement = std::malloc(kWidth * 2 * kHeight);
+    EXPECT_TRUE(Nuv_ScreenSetBackBuffer(replacement, kWidth * 2));
+    EXPECT_EQ(Nuv_Screen->buffer, replacement);
+    EXPECT_EQ(Nuv_Screen->pitch, kWidth * 2);
+    // Closing frees the replacement; the sanitizer build reports a leak or a
+    // double free otherwise.
+}
+
+TEST_F(ScreenTest, ClearSetsTheBackBufferOnly) {
+    Nuv_ScreenClear(0x5A);
+    for (int i = 0; i < kWidth * kHeight; i++) {
+        ASSERT_EQ(Nuv_Screen->buffer[i], 0x5A) << i;
+    }
+    EXPECT_EQ(Nuv_Screen->region->CountRects(), 0);
+}
+
+TEST_F(ScreenTest, SettersAndFixedAnswers) {
+    Nuv_ScreenSetMaxFPS(60);
+    EXPECT_EQ(Nuv_ScreenFPS, 60);
+    Nuv_ScreenSetMaxFPS(30);
+    Nuv_ScreenSkipEnable(false);
+    EXPECT_EQ(Nuv_ScreenSkipEnabled, 0);
+    Nuv_ScreenSkipEnable(true);
+    EXPECT_EQ(Nuv_ScreenSkipEnabled, 1);
+    EXPECT_FALSE(Nuv_ScreenSetFullscreen(true));
+    EXPECT_FALSE(Nuv_ScreenIsFullscreen());
+    EXPECT_TRUE(Nuv_ScreenShowCursor(true));
+    EXPECT_FALSE(Nuv_ScreenShowCursor(false));
+    Nuv_ScreenSetMultithreaded(true);
+    int32_t x = -1, y = -1;
+    EXPECT_TRUE(Nuv_ScreenGetCursorPos(&x, &y));
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    EXPECT_EQ(Nuv_SpaceWidths[3], 1024);
+    EXPECT_EQ(Nuv_SpaceHeights[0], 240);
+}
+
+TEST_F(ScreenTest, UnimplementedFunctionsSaySo) {
+    struct Case {
+        std::function<void()> call;
+        const char* line;
+    };
+    Nuv_ColorEntry colour;
+    int32_t x, y;
+    const Case cases[] = {
+        {[&] { Nuv_ScreenGetColorList(&colour, 0, 1); }, "Nuv_ScreenGetColorList: Unimplemented\n"},
+        {[&] { EXPECT_FALSE(Nuv_ScreenGetPosition(nullptr, &x, &y)); },
+         "Nuv_ScreenGetPosition: Unimplemented\n"},
+        {[] { EXPECT_FALSE(Nuv_ScreenSetPosition(1, 2)); },
+         "Nuv_ScreenSetPosition: Unimplemented\n"},
+        {[] { Nuv_ScreenSetTitle("other"); }, "Nuv_ScreenSetTitle: not implemented\n"},
+        {[] {
+             Nuv_ScreenClose();
+             Nuv_ScreenClose();
+         },
+         "Nuv_ScreenClose: Unimplemented\n"},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStdout();
+        c.call();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.line);
+    }
+}
+
+TEST_F(ScreenTest, ScaleResizesTheWindowButNotTheBuffers) {
+    const int32_t pitch = Nuv_Screen->d_pitch;
+    void* buffer = Nuv_Screen->d_buffer;
+    Nuv_ScreenSetScale(2);
+    EXPECT_EQ(Nuv_Screen->scale, 2);
+    EXPECT_EQ(Nuv_Screen->d_scale, 2);
+    EXPECT_EQ(Nuv_Screen->d_width, kWidth * 2);
+    EXPECT_EQ(Nuv_Screen->d_height, kHeight * 2);
+    EXPECT_EQ(Nuv_Screen->d_pitch, pitch);
+    EXPECT_EQ(Nuv_Screen->d_buffer, buffer);
+    SyncLibrary();
+    XWindowAttributes attributes;
+    XGetWindowAttributes(server.display, Backend()->window, &attributes);
+    EXPECT_EQ(attributes.width, kWidth * 2);
+    EXPECT_EQ(attributes.height, kHeight * 2);
+
+    // The buffers hold scale 2 at most.
+    Nuv_ScreenSetScale(3);
+    Nuv_ScreenSetScale(0);
+    EXPECT_EQ(Nuv_Screen->d_scale, 2);
+    EXPECT_EQ(Nuv_Screen->d_width, kWidth * 2);
+}
+
+TEST_F(ScreenTest, ShowTwiceKeepsOneInputThread) {
+    ASSERT_TRUE(Nuv_ScreenShow(true));
+    const int32_t thread = Backend()->thread;
+    EXPECT_NE(thread, 0);
+    ASSERT_TRUE(Nuv_ScreenShow(false));
+    EXPECT_EQ(Backend()->thread, thread);
+}
+
+TEST_F(ScreenTest, CloseRightAfterShowStopsTheInputThread) {
+    // The thread may not have started when the screen is closed.
+    for (int i = 0; i < 20; i++) {
+        Nuv_ScreenShow(true);
+        Nuv_ScreenClose();
+        ASSERT_TRUE(Nuv_ScreenCreate("NuvTest", kWidth, kHeight, 8));
+    }
+}
+
+TEST_F(ScreenTest, WindowHasTheRequestedAttributes) {
+    Nuv_XScreen* xs = Backend();
+    Display* d = server.display;
+    XWindowAttributes attributes;
+    XGetWindowAttributes(d, xs->window, &attributes);
+    EXPECT_EQ(attributes.x, 40);
+    EXPECT_EQ(attributes.y, 40);
+    EXPECT_EQ(attributes.width, kWidth);
+    EXPECT_EQ(attributes.height, kHeight);
+    EXPECT_EQ(attributes.depth, 32); // the depth-32 TrueColor visual comes before 24
+    EXPECT_EQ(attributes.your_event_mask, 0);
+    EXPECT_EQ(attributes.all_event_masks, 0x804F);
+    EXPECT_EQ(xs->image->depth, 32);
+    EXPECT_EQ(xs->image->bytes_per_line, Nuv_Screen->d_pitch);
+    EXPECT_EQ(Nuv_Screen->d_pitch, 8 * kWidth);
+    EXPECT_EQ(xs->image->width, kWidth * 2);
+    EXPECT_EQ(xs->image->height, kHeight * 2);
+
+    char* name = nullptr;
+    ASSERT_TRUE(XFetchName(d, xs->window, &name));
+    EXPECT_STREQ(name, "NuvTest");
+    XFree(name);
+    XClassHint hint;
+    ASSERT_TRUE(XGetClassHint(d, xs->window, &hint));
+    EXPECT_STREQ(hint.res_name, "NuvTest");
+    EXPECT_STREQ(hint.res_class, "NuvTest");
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+
+    XSizeHints size;
+    long supplied;
+    ASSERT_TRUE(XGetWMNormalHints(d, xs->window, &size, &supplied));
+    EXPECT_EQ(size.flags & (PSize | PMinSize | PMaxSize), PSize | PMinSize | PMaxSize);
+    EXPECT_EQ(size.min_width, kWidth);
+    EXPECT_EQ(size.max_height, kHeight);
+    XWMHints* wm = XGetWMHints(d, xs->window);
+    ASSERT_NE(wm, nullptr);
+    EXPECT_TRUE(wm->input);
+    EXPECT_EQ(wm->window_group, xs->window);
+    XFree(wm);
+
+    Atom* protocols = nullptr;
+    int count = 0;
+    ASSERT_TRUE(XGetWMProtocols(d, xs->window, &protocols, &count));
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(protocols[0], XInternAtom(d, "WM_DELETE_WINDOW", False));
+    XFree(protocols);
+}
+
+// Each server gives the visual search a different first match.
+struct VisualCase {
+    std::vector<std::string> args;
+    int visualDepth;
+    int32_t displayDepth;
+    int32_t bytesPerPixel;
+};
+
+class VisualTest : public ::testing::TestWithParam<VisualCase> {};
+
+TEST_P(VisualTest, SearchTakesTheFirstTrueColorDepth) {
+    const VisualCase& c = GetParam();
+    XvfbServer server(c.args);
+    ASSERT_NE(server.display, nullptr);
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(Nuv_ScreenCreate("NuvTest", 320, 200, 8));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "d_depth=" + std::to_string(c.displayDepth) + "\n");
+    EXPECT_EQ(Nuv_Screen->d_depth, c.displayDepth);
+    EXPECT_EQ(Nuv_Screen->d_pitch, c.bytesPerPixel * 320 * 2);
+    EXPECT_EQ(Backend()->image->depth, c.visualDepth);
+    EXPECT_EQ(Backend()->image->width, 640);
+    EXPECT_EQ(Backend()->image->height, 400);
+    XWindowAttributes attributes;
+    XGetWindowAttributes(server.display, Backend()->window, &attributes);
+    EXPECT_EQ(attributes.depth, c.visualDepth);
+    EXPECT_EQ(attributes.visual->c_class, TrueColor);
+    Nuv_ScreenClose();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, VisualTest,
+    ::testing::Values(VisualCase{{"-screen", "0", "640x480x24"}, 32, 32, 4},
+                      VisualCase{
+                          {"-screen", "0", "640x480x24", "-extension", "Composite"}, 24, 32, 4},
+                      VisualCase{{"-screen", "0", "640x480x16"}, 16, 16, 2},
+                      VisualCase{{"-screen", "0", "640x480x15"}, 15, 15, 2},
+                      VisualCase{{"-screen", "0", "640x480x8", "-cc", "4"}, 8, 8, 1},
+                      VisualCase{{"-screen", "0", "640x480x8"}, 8, 8, 1}));
+
+TEST(VisualSearch, NoUsableVisualEndsTheProcess) {
+    XvfbServer server({"-screen", "0", "640x480x30", "-extension", "Composite"});
+    ASSERT_NE(server.display, nullptr);
+    ChildResult child = RunInChild([] {
+        Nuv_ScreenCreate("NuvTest", 64, 48, 8);
+        return 3;
+    });
+    EXPECT_TRUE(child.exited);
+    EXPECT_EQ(child.status, 0);
+    EXPECT_EQ(child.out, "Unable to find visual setting\n");
+}
+
+TEST(VisualSearch, NoServerEndsTheProcess) {
+    ChildResult child = RunInChild([] {
+        setenv("DISPLAY", ":none", 1);
+        Nuv_ScreenCreate("NuvTest", 64, 48, 8);
+        return 3;
+    });
+    EXPECT_TRUE(child.exited);
+    EXPECT_EQ(child.status, 0);
+    EXPECT_EQ(child.out, "Couldn not open display [:none]\n");
+}
+
+} // namespace
