@@ -29,8 +29,9 @@ void MakeDir(const std::string& path) {
 
 // The game's main: reports what it was given and where it runs.
 int ReportingGame(int argc, char** argv) {
-    char cwd[4096];
-    std::printf("game %d %s\napp=%s\ncwd=%s\n", argc, argv[argc - 1], Nuv_AppPath,
+    char app[Nuv_PathSize], cwd[4096];
+    Nuv_GetAppPath(app);
+    std::printf("game %d %s\napp=%s\ncwd=%s\n", argc, argv[argc - 1], app,
                 getcwd(cwd, sizeof cwd) ? cwd : "?");
     return 42;
 }
