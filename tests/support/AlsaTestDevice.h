@@ -14,11 +14,13 @@
 //   nuv_test::PulseNullSink pulse(home); // private PulseAudio daemon, null sink
 //   ASSERT_TRUE(pulse.Running()) << pulse.Log();
 //   home.UsePulse(pulse);               // default PCM consumed at real rate
+//   home.UseCapture("raw", nuv_test::PulsePcm(pulse)); // both: captured, real rate
 //
 // Null and file devices never block and never underrun; the PulseAudio
 // null sink plays at 44100 frames per second, so writes block and a late
-// writer underruns. alsa-lib keeps its configuration once loaded: every
-// Use* call drops it, so the next open reads the new .asoundrc.
+// writer underruns. Its first write after a stream starts (or restarts after
+// an underrun) may wait up to 2 s: the null sink's first timer. alsa-lib keeps its configuration
+// once loaded: every Use* call drops it, so the next open reads the new .asoundrc.
 
 #include <alsa/asoundlib.h>
 
@@ -86,12 +88,14 @@ class AlsaTestHome {
     }
     // Discards everything, at once.
     void UseNull() { UseConfig("pcm.!default { type null }\n"); }
-    // Writes everything played to CapturePath(), at once: format "raw" keeps
-    // the bytes exactly as written, "wav" puts a WAV header before them.
-    void UseCapture(const std::string& format = "raw") {
+    // Writes every frame the device accepts to CapturePath(): format "raw"
+    // keeps the bytes exactly as written, "wav" puts a WAV header before
+    // them. The frames then go on to slave, by default the null device;
+    // with PulsePcm(pulse) they are played at real rate.
+    void UseCapture(const std::string& format = "raw", const std::string& slave = "\"null\"") {
         captureFormat_ = format;
-        UseConfig("pcm.!default {\n  type file\n  slave.pcm \"null\"\n  file \"" + CapturePath() +
-                  "\"\n  format \"" + format + "\"\n}\n");
+        UseConfig("pcm.!default {\n  type file\n  slave.pcm " + slave + "\n  file \"" +
+                  CapturePath() + "\"\n  format \"" + format + "\"\n}\n");
     }
     inline void UsePulse(const PulseNullSink& pulse);
 
@@ -202,10 +206,14 @@ class PulseNullSink {
     bool running_ = false;
 };
 
+// The ALSA definition of a PCM played by the daemon; handle_underrun makes
+// the plugin report a starved stream as an underrun (xrun).
+inline std::string PulsePcm(const PulseNullSink& pulse) {
+    return "{\n  type pulse\n  server \"" + pulse.Server() + "\"\n  handle_underrun true\n}";
+}
+
 inline void AlsaTestHome::UsePulse(const PulseNullSink& pulse) {
-    // handle_underrun makes the plugin report a starved stream as an xrun.
-    UseConfig("pcm.!default {\n  type pulse\n  server \"" + pulse.Server() +
-              "\"\n  handle_underrun true\n}\nctl.!default {\n  type pulse\n  server \"" +
+    UseConfig("pcm.!default " + PulsePcm(pulse) + "\nctl.!default {\n  type pulse\n  server \"" +
               pulse.Server() + "\"\n}\n");
 }
 

@@ -1,0 +1,272 @@
+// The sound stream on real ALSA devices: the file plugin captures what the
+// stream plays, a private PulseAudio null sink consumes it at real rate.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "NuvLib/SoundStream.h"
+#include "support/AlsaTestDevice.h"
+#include "support/ChildProcess.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// A fill callback that numbers its 32-bit words, so that a lost, repeated
+// or reordered byte shows in the capture. It returns the counts of
+// `pattern` in turn and records every call.
+struct Producer {
+    std::vector<int32_t> pattern = {4096};
+    int sleepOnCall = -1; // this call takes sleepFor, with the lock held
+    std::chrono::milliseconds sleepFor{0};
+
+    std::mutex mutex;
+    std::condition_variable called;
+    int calls = 0;
+    uint32_t word = 0;
+    std::string produced;
+    std::vector<int32_t> requests;
+    std::vector<Clock::time_point> times;
+
+    static int32_t Fill(void* user, void* buffer, int32_t bytes) {
+        auto* self = static_cast<Producer*>(user);
+        std::unique_lock<std::mutex> hold(self->mutex);
+        int32_t count = self->pattern[self->calls % self->pattern.size()];
+        if (self->calls == self->sleepOnCall)
+            std::this_thread::sleep_for(self->sleepFor);
+        auto* out = static_cast<unsigned char*>(buffer);
+        for (int32_t i = 0; i < count; i += 4) {
+            uint32_t w = self->word++;
+            for (int b = 0; b < 4; ++b)
+                out[i + b] = (w * 2654435761u) >> (8 * b);
+        }
+        self->produced.append(reinterpret_cast<char*>(out), count);
+        self->requests.push_back(bytes);
+        self->times.push_back(Clock::now());
+        ++self->calls;
+        self->called.notify_all();
+        return count;
+    }
+
+    bool WaitForCalls(int n) {
+        std::unique_lock<std::mutex> hold(mutex);
+        return called.wait_for(hold, 30s, [&] { return calls >= n; });
+    }
+    int Calls() {
+        std::lock_guard<std::mutex> hold(mutex);
+        return calls;
+    }
+};
+
+// Compares without printing megabytes on failure.
+void ExpectSameBytes(const std::string& actual, const std::string& expected) {
+    ASSERT_EQ(actual.size(), expected.size());
+    size_t at = 0;
+    while (at < actual.size() && actual[at] == expected[at])
+        ++at;
+    EXPECT_EQ(at, actual.size()) << "first difference at byte " << at;
+}
+
+TEST(SoundStream, PlaysExactlyTheBytesTheCallbackReturns) {
+    // The device is 44100 Hz signed 16-bit stereo whatever the caller asks
+    // for; the wav capture records the format it was opened with.
+    struct Case {
+        const char* format;
+        int32_t rate, bits, channels;
+    } cases[] = {{"raw", 44100, 16, 2}, {"wav", 11025, 8, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        nuv_test::AlsaTestHome home;
+        home.UseCapture(c.format);
+        Producer producer;
+        producer.pattern = {4096, 0, 2048, 4096, 4, 0, 4096};
+        Nuv_SoundStream* stream =
+            Nuv_SoundStreamCreate(c.rate, c.bits, c.channels, Producer::Fill, &producer);
+        ASSERT_NE(stream, nullptr);
+        EXPECT_EQ(stream->user, &producer);
+        ASSERT_TRUE(producer.WaitForCalls(60));
+        Nuv_SoundStreamDelete(stream);
+
+        int calls = producer.Calls();
+        std::this_thread::sleep_for(50ms);
+        EXPECT_EQ(producer.Calls(), calls) << "called after Delete";
+        for (int32_t asked : producer.requests)
+            ASSERT_EQ(asked, 4096);
+
+        if (std::string(c.format) == "raw") {
+            ExpectSameBytes(home.ReadCapture(), producer.produced);
+        } else {
+            Nuv_SoundBuffer* played = Nuv_SoundWAVLoadFile(home.CapturePath().c_str());
+            ASSERT_NE(played, nullptr);
+            EXPECT_EQ(played->rate, 44100u);
+            EXPECT_EQ(played->channels, 2);
+            EXPECT_EQ(played->bits, 16);
+            ExpectSameBytes(std::string(static_cast<char*>(played->data), played->size),
+                            producer.produced);
+            Nuv_SoundBufferDelete(played);
+        }
+    }
+}
+
+TEST(SoundStream, CreationAndDeletionReportTheirSteps) {
+    nuv_test::AlsaTestHome home;
+    home.UseNull();
+    auto child = nuv_test::RunInChild([] {
+        Producer producer;
+        Nuv_SoundStream* stream = Nuv_SoundStreamCreate(44100, 16, 2, Producer::Fill, &producer);
+        if (stream == nullptr || !producer.WaitForCalls(3))
+            return 2;
+        Nuv_SoundStreamDelete(stream);
+        return 0;
+    });
+    ASSERT_TRUE(child.exited);
+    EXPECT_EQ(child.status, 0);
+    EXPECT_EQ(child.out, "Nuv_SoundStreamCreate\n"
+                         "successfull opened!\n"
+                         "stopping stremaer\n"
+                         "set running\n"
+                         "waiting on thread\n"
+                         "In Streamer!\n"
+                         "done thread!\n");
+    EXPECT_EQ(child.err, "");
+}
+
+// The expected text of an ALSA error, from alsa-lib itself.
+std::string OpenError() {
+    snd_pcm_t* pcm;
+    int err = snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0);
+    if (err == 0)
+        snd_pcm_close(pcm);
+    return snd_strerror(err);
+}
+
+TEST(SoundStream, DeviceThatCannotBeOpenedGivesNull) {
+    nuv_test::AlsaTestHome home;
+    home.UseConfig("pcm.!default { type hw card 99 }\n");
+    const std::string error = OpenError();
+    auto child = nuv_test::RunInChild([] {
+        Producer producer;
+        Nuv_SoundStream* stream = Nuv_SoundStreamCreate(44100, 16, 2, Producer::Fill, &producer);
+        std::this_thread::sleep_for(50ms);
+        return stream == nullptr && producer.Calls() == 0 ? 0 : 2;
+    });
+    ASSERT_TRUE(child.exited);
+    EXPECT_EQ(child.status, 0);
+    EXPECT_EQ(child.out, "Nuv_SoundStreamCreate\nsnd_pcm_open failed: " + error + " \n");
+}
+
+TEST(SoundStream, DeviceRefusingTheFormatEndsTheProcess) {
+    // Only one channel: stereo cannot be set up.
+    nuv_test::AlsaTestHome home;
+    home.UseConfig("pcm.!default {\n  type multi\n  slaves.a { pcm \"null\" channels 1 }\n"
+                   "  bindings.0 { slave a channel 0 }\n}\n");
+    auto child = nuv_test::RunInChild([] {
+        Producer producer;
+        Nuv_SoundStreamCreate(44100, 16, 2, Producer::Fill, &producer);
+        return 0;
+    });
+    ASSERT_TRUE(child.exited);
+    EXPECT_EQ(child.status, 1);
+    EXPECT_EQ(child.out, "Nuv_SoundStreamCreate\n");
+    EXPECT_NE(child.err.find("snd_pcm_plugin_params failed: Invalid argument\n"), std::string::npos)
+        << child.err;
+}
+
+// Delete right after Create must not race the thread's start.
+TEST(SoundStream, DeleteRightAfterCreateReturns) {
+    nuv_test::AlsaTestHome home;
+    home.UseNull();
+    auto child = nuv_test::RunInChild([] {
+        Producer producer;
+        for (int i = 0; i < 20; ++i) {
+            Nuv_SoundStream* stream =
+                Nuv_SoundStreamCreate(44100, 16, 2, Producer::Fill, &producer);
+            if (stream == nullptr || stream->running != 1)
+                return 2;
+            Nuv_SoundStreamDelete(stream);
+        }
+        return 0;
+    });
+    EXPECT_FALSE(child.timedOut);
+    EXPECT_TRUE(child.exited);
+    EXPECT_EQ(child.status, 0);
+}
+
+TEST(SoundStream, DeleteWaitsForTheLockAndOneMoreBlock) {
+    nuv_test::AlsaTestHome home;
+    home.UseNull();
+    Producer producer;
+    Nuv_SoundStream* stream = Nuv_SoundStreamCreate(44100, 16, 2, Producer::Fill, &producer);
+    ASSERT_NE(stream, nullptr);
+    ASSERT_TRUE(producer.WaitForCalls(2));
+    ASSERT_TRUE(Nuv_LockAcquire(stream->lock));
+    std::this_thread::sleep_for(20ms); // the thread is now waiting for the lock
+    int held = producer.Calls();
+
+    std::mutex mutex;
+    std::condition_variable doneChanged;
+    bool done = false;
+    std::thread deleter([&] {
+        Nuv_SoundStreamDelete(stream);
+        std::lock_guard<std::mutex> hold(mutex);
+        done = true;
+        doneChanged.notify_all();
+    });
+    {
+        std::unique_lock<std::mutex> hold(mutex);
+        EXPECT_FALSE(doneChanged.wait_for(hold, 200ms, [&] { return done; }))
+            << "Delete returned while the lock was held";
+    }
+    EXPECT_EQ(producer.Calls(), held);
+    Nuv_LockRelease(stream->lock);
+    deleter.join();
+    EXPECT_EQ(producer.Calls(), held + 1);
+}
+
+// Real rate: the writes block, so the callback is asked about once per
+// 23.2 ms of sound; a callback that stalls starves the device, and the
+// stream prepares it again and sends the same block once more, so the
+// device still receives every byte exactly once.
+TEST(SoundStream, KeepsPaceWithARealTimeDeviceAndRecoversFromAnUnderrun) {
+    nuv_test::AlsaTestHome home;
+    nuv_test::PulseNullSink pulse(home);
+    ASSERT_TRUE(pulse.Running()) << pulse.Log();
+    home.UseCapture("raw", nuv_test::PulsePcm(pulse));
+
+    Producer producer;
+    producer.sleepOnCall = 30;
+    producer.sleepFor = 300ms;
+    testing::internal::CaptureStdout();
+    Nuv_SoundStream* stream = Nuv_SoundStreamCreate(44100, 16, 2, Producer::Fill, &producer);
+    ASSERT_NE(stream, nullptr);
+    bool filled = producer.WaitForCalls(50);
+    Nuv_SoundStreamDelete(stream);
+    std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(filled);
+
+    // Blocks 10 to 30 take at least about half their playing time (a
+    // non-blocking device takes well under a millisecond for them).
+    auto paced = producer.times[30] - producer.times[10];
+    EXPECT_GT(paced, 20 * 23.2ms / 2) << "writes do not block";
+
+    const std::string shortWrite = "snd_pcm_write failed: BytesToWrite (4096) != BytesWritten (";
+    size_t at = out.find(shortWrite);
+    ASSERT_NE(at, std::string::npos) << out;
+    size_t underrun = out.find(" underrun at position ", at);
+    ASSERT_NE(underrun, std::string::npos) << out;
+    unsigned position = std::stoul(out.substr(underrun + 22));
+    EXPECT_GT(position, 0u);
+    EXPECT_LE(position, 31u * 4096);
+    EXPECT_EQ(out.compare(out.find('!', underrun), 4, "!!!\n"), 0) << out;
+
+    ExpectSameBytes(home.ReadCapture(), producer.produced);
+}
+
+} // namespace
