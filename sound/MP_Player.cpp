@@ -1,0 +1,533 @@
+// The engine facade over libmikmod: settings, loaders, the pulled software
+// mixer, effect voices with completion callbacks, sounds and songs.
+//
+// Effect voices are driven through libmikmod's mixer-level VC_ calls: the
+// Voice_ calls take a signed byte for the voice number and so cannot reach
+// voices above 127, and the mixer-level calls do not check the voice
+// number, so the player always knows libmikmod's exact voice counts.
+
+#include "sound/MP_Player.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "sound/FileImage.h"
+
+namespace {
+
+// libmikmod's output driver: the software mixer with no device behind it.
+// Autodetecting a driver can end the process when ALSA has no device, so
+// this is the only driver registered by the player and it is selected by
+// number. The mixer's output is pulled by MP_ReadBuffer, never pushed.
+BOOL PullIsPresent() {
+    return 1;
+}
+void PullUpdate() {}
+
+MDRIVER pullDriver = {nullptr,
+                      "NuvLib pull mixer",
+                      "NuvLib pull mixer: output read by MP_ReadBuffer",
+                      0,
+                      255,
+                      "nuvpull",
+                      nullptr,
+                      nullptr,
+                      PullIsPresent,
+                      VC_SampleLoad,
+                      VC_SampleUnload,
+                      VC_SampleSpace,
+                      VC_SampleLength,
+                      VC_Init,
+                      VC_Exit,
+                      nullptr,
+                      VC_SetNumVoices,
+                      VC_PlayStart,
+                      VC_PlayStop,
+                      PullUpdate,
+                      PullUpdate,
+                      VC_VoiceSetVolume,
+                      VC_VoiceGetVolume,
+                      VC_VoiceSetFrequency,
+                      VC_VoiceGetFrequency,
+                      VC_VoiceSetPanning,
+                      VC_VoiceGetPanning,
+                      VC_VoicePlay,
+                      VC_VoiceStop,
+                      VC_VoiceStopped,
+                      VC_VoiceGetPosition,
+                      VC_VoiceRealVolume};
+
+struct LoaderBit {
+    int32_t bit;
+    MLOADER* loader;
+};
+
+// Registration order is the order in which loading tries them.
+const LoaderBit loaders[] = {{1, &load_uni},  {2, &load_xm},    {4, &load_s3m},
+                             {8, &load_mod},  {16, &load_mtm},  {32, &load_stm},
+                             {64, &load_med}, {128, &load_ult}, {256, &load_669}};
+
+// libmikmod keeps drivers and loaders in lists for the life of the process
+// and appending one that is already last makes the list a cycle, so each is
+// registered once per process.
+int32_t registeredLoaders = 0;
+
+int PullDriverNumber() {
+    static bool registered = false;
+    if (!registered) {
+        MikMod_RegisterDriver(&pullDriver);
+        registered = true;
+    }
+    int number = 1;
+    for (MDRIVER* driver = MikMod_DriverByOrdinal(number); driver != &pullDriver;
+         driver = MikMod_DriverByOrdinal(++number)) {
+    }
+    return number;
+}
+
+void RegisterLoaders(int32_t mask) {
+    for (const LoaderBit& entry : loaders) {
+        if ((mask & entry.bit) != 0 && (registeredLoaders & entry.bit) == 0) {
+            MikMod_RegisterLoader(entry.loader);
+            registeredLoaders |= entry.bit;
+        }
+    }
+}
+
+// NaN goes to the low end.
+float Clamp(float value, float low, float high) {
+    if (!(value > low))
+        return low;
+    return value > high ? high : value;
+}
+
+// libmikmod's mixer has at most 255 voices; asking for more makes its voice
+// limiter drop voices behind the player's back, so a song gets what the
+// effect voices leave.
+int32_t SongChannelLimit(const MP_Player* player) {
+    return player->maxSongChannels - int32_t(player->effects.size());
+}
+
+// As libmikmod scales a voice volume of 0 .. 256 for an effect voice.
+void SetMixerVolume(UBYTE voice, ULONG volume, ULONG groupVolume) {
+    VC_VoiceSetVolume(voice, UWORD(volume * md_volume * groupVolume / 16384));
+}
+
+// As libmikmod scales a panning by the stereo separation.
+void SetMixerPanning(UBYTE voice, int32_t pan) {
+    VC_VoiceSetPanning(voice, ULONG((pan - 128) * md_pansep / 128 + 128));
+}
+
+// Stops a voice for good: the mixer starts a voice that was started since
+// its last run even when it has been stopped since, unless its frequency
+// is 0.
+void SilenceVoice(UBYTE voice) {
+    VC_VoiceStop(voice);
+    VC_VoiceSetFrequency(voice, 0);
+}
+
+UBYTE EffectVoiceNumber(const MP_Player* player, size_t index) {
+    return UBYTE(size_t(player->musicVoices) + index);
+}
+
+void StopEffectVoice(MP_Player* player, size_t index);
+
+// Releases the mixer's copy of a sound's samples. Every other voice still
+// playing them is stopped first, so that the mixer never reads them again.
+void ReleaseSamples(MP_Player* player, Nuv_Sound sound) {
+    if (sound == nullptr || sound->handle < 0)
+        return;
+    SWORD handle = sound->handle;
+    sound->handle = -1;
+    for (size_t i = 0; i < player->effects.size(); ++i)
+        if (player->effects[i].instance == sound)
+            StopEffectVoice(player, i);
+    VC_SampleUnload(handle);
+}
+
+// A voice that played has stopped: it takes its completion callback and
+// runs it after releasing the samples.
+void CompleteEffectVoice(MP_Player* player, size_t index) {
+    MP_EffectVoice& voice = player->effects[index];
+    voice.playing = false;
+    MP_SoundDoneFunc done = voice.done;
+    void* data = voice.doneData;
+    voice.done = nullptr;
+    voice.doneData = nullptr;
+    if (done != nullptr) {
+        ReleaseSamples(player, voice.instance);
+        done(data);
+    }
+}
+
+void StopEffectVoice(MP_Player* player, size_t index) {
+    player->effects[index].critical = 0;
+    if (!player->effects[index].playing)
+        return;
+    SilenceVoice(EffectVoiceNumber(player, index));
+    CompleteEffectVoice(player, index);
+}
+
+// The voice counts were set: no effect voice plays any more.
+void ResetEffectVoices(MP_Player* player) {
+    player->effects.assign(player->effects.size(), MP_EffectVoice());
+    player->pool = 0;
+}
+
+// Chooses an effect voice and starts the sound on it; the voice number, or
+// -1 when none can be had. A free voice is preferred, searching from the
+// rotating pool index; when all are busy, the first one at or after the
+// index that is not critical is taken over.
+int32_t StartOnEffectVoice(MP_Player* player, Nuv_Sound sound, uint8_t flags) {
+    int32_t count = int32_t(player->effects.size());
+    if (count == 0)
+        return -1;
+    if (sound->volume > 64)
+        sound->volume = 64;
+    int32_t taken = -1;
+    for (int32_t looked = 0; looked < count && taken < 0; ++looked) {
+        if (!player->effects[player->pool].playing)
+            taken = player->pool;
+        else
+            player->pool = (player->pool + 1) % count;
+    }
+    if (taken < 0) {
+        for (int32_t looked = 0; looked < count && taken < 0; ++looked) {
+            if (player->effects[player->pool].critical == 0)
+                taken = player->pool;
+            else
+                player->pool = (player->pool + 1) % count;
+        }
+        if (taken < 0)
+            return -1;
+        StopEffectVoice(player, size_t(taken));
+    }
+    MP_EffectVoice& voice = player->effects[taken];
+    voice.critical = flags;
+    voice.instance = sound;
+    // A completion callback run above may have started the voice again.
+    if (voice.playing)
+        StopEffectVoice(player, size_t(taken));
+    voice.done = nullptr;
+    voice.doneData = nullptr;
+    UBYTE number = EffectVoiceNumber(player, size_t(taken));
+    // A sound without samples (none loaded, or released) is not started.
+    if (sound->handle >= 0) {
+        VC_VoicePlay(number, sound->handle, 0, sound->length, sound->loopstart, sound->loopend,
+                     sound->flags);
+        voice.playing = true;
+        SetMixerVolume(number, ULONG(sound->volume) * 4, md_sndfxvolume);
+        SetMixerPanning(number, sound->panning);
+        VC_VoiceSetFrequency(number, sound->speed);
+    }
+    player->pool = (taken + 1) % count;
+    return number;
+}
+
+// After mixing: voices whose sample ran out during it have stopped.
+void CompleteEndedVoices(MP_Player* player) {
+    for (size_t i = 0; i < player->effects.size(); ++i)
+        if (player->effects[i].playing && VC_VoiceStopped(EffectVoiceNumber(player, i)))
+            CompleteEffectVoice(player, i);
+}
+
+// A sample record of the facade's own, its samples copied into the mixer.
+Nuv_Sound CreateSound(MP_Player* player, const void* samples, ULONG frames, ULONG rate,
+                      bool sixteenBits) {
+    auto* sound = static_cast<SAMPLE*>(std::calloc(1, sizeof(SAMPLE)));
+    if (sound == nullptr)
+        return nullptr;
+    sound->speed = rate;
+    sound->volume = 128;
+    sound->panning = PAN_CENTER;
+    sound->length = frames;
+    sound->flags = sound->inflags = sixteenBits ? (SF_16BITS | SF_SIGNED) : 0;
+    sound->handle = -1;
+    if (frames > 0) {
+        // libmikmod's raw loader makes a record of its own around the
+        // mixer's copy; only the copy's handle is kept.
+        ULONG bytes = frames * (sixteenBits ? 2 : 1);
+        SAMPLE* loaded =
+            Sample_LoadRawMem(static_cast<const char*>(samples), int(bytes), rate, 0, sound->flags);
+        if (loaded != nullptr)
+            sound->handle = loaded->handle;
+        MikMod_free(loaded);
+        if (sound->handle < 0) {
+            std::free(sound);
+            return nullptr;
+        }
+    }
+    try {
+        player->sounds.push_back(sound);
+    } catch (const std::bad_alloc&) {
+        VC_SampleUnload(sound->handle);
+        std::free(sound);
+        return nullptr;
+    }
+    return sound;
+}
+
+uint32_t Read32(const uint8_t* bytes) {
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+           uint32_t(bytes[3]) << 24;
+}
+
+uint16_t Read16(const uint8_t* bytes) {
+    return uint16_t(bytes[0] | bytes[1] << 8);
+}
+
+} // namespace
+
+MP_Player* MP_CreatePlayer(int32_t mask, int32_t effectVoices) {
+    auto* player = new (std::nothrow) MP_Player;
+    if (player == nullptr)
+        return nullptr;
+    md_mixfreq = 44100;
+    md_mode = DMODE_16BITS | DMODE_STEREO | DMODE_SOFT_MUSIC | DMODE_SOFT_SNDFX | DMODE_SURROUND;
+    md_reverb = 6;
+    md_pansep = 128;
+    md_volume = 128;
+    md_musicvolume = 128;
+    md_sndfxvolume = 128;
+    md_device = UWORD(PullDriverNumber());
+    RegisterLoaders(mask);
+    if (MikMod_Init("") != 0) {
+        std::printf("ACK! Couldn't init\n");
+        delete player;
+        return nullptr;
+    }
+    // Mixing before output is enabled would never return.
+    if (MikMod_EnableOutput() != 0) {
+        std::printf("ACK! Couldn't enable output!\n");
+        MikMod_Exit();
+        delete player;
+        return nullptr;
+    }
+    // libmikmod counts voices in a byte.
+    int32_t effects = effectVoices < 0 ? 0 : effectVoices > 255 ? 255 : effectVoices;
+    if (MikMod_SetNumVoices(-1, effects) != 0) {
+        // libmikmod has shut itself down.
+        delete player;
+        return nullptr;
+    }
+    player->effects.resize(size_t(effects));
+    return player;
+}
+
+void MP_DeletePlayer(MP_Player* player) {
+    if (player == nullptr)
+        return;
+    MP_StopSong(player);
+    for (Nuv_Sound sound : player->sounds)
+        if (sound->handle >= 0)
+            VC_SampleUnload(sound->handle);
+    MikMod_DisableOutput();
+    MikMod_Exit();
+    for (Nuv_Sound sound : player->sounds)
+        std::free(sound);
+    delete player;
+}
+
+int32_t MP_ReadBuffer(void* user, void* buffer, int32_t bytes) {
+    if (bytes < 1)
+        return bytes;
+    auto* player = static_cast<MP_Player*>(user);
+    auto* out = static_cast<SBYTE*>(buffer);
+    int32_t filled = 0;
+    while (filled < bytes) {
+        ULONG wrote = VC_WriteBytes(out + filled, ULONG(bytes - filled));
+        if (wrote == 0) {
+            // The mixer writes whole frames only; a tail shorter than a
+            // frame stays silent instead of being asked for for ever.
+            std::memset(out + filled, 0, size_t(bytes - filled));
+            break;
+        }
+        filled += int32_t(wrote);
+    }
+    CompleteEndedVoices(player);
+    return bytes;
+}
+
+Nuv_Sound MP_LoadSoundMEM(MP_Player* player, void* image, int32_t length) {
+    if (image == nullptr || length < 12)
+        return nullptr;
+    auto* bytes = static_cast<uint8_t*>(image);
+    const size_t end = size_t(length);
+    // Every length read from the image is checked against what is left of
+    // it before it is used.
+    size_t at = 12;
+    for (;;) {
+        if (end - at < 8)
+            return nullptr;
+        bool isFormat = std::memcmp(bytes + at, "fmt ", 4) == 0;
+        uint32_t chunkLength = Read32(bytes + at + 4);
+        at += 8;
+        if (isFormat) {
+            if (std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0)
+                return nullptr;
+            break;
+        }
+        if (chunkLength > end - at)
+            return nullptr;
+        at += chunkLength;
+    }
+    if (end - at < 16)
+        return nullptr;
+    const uint8_t* format = bytes + at;
+    uint32_t formatLength = Read32(format - 4);
+    int32_t channels = Read16(format + 2);
+    uint32_t rate = Read32(format + 4);
+    int32_t blockAlign = Read16(format + 12);
+    if (formatLength > end - at)
+        return nullptr;
+    at += formatLength;
+    if (end - at < 8 || std::memcmp(bytes + at, "data", 4) != 0)
+        return nullptr;
+    // A data length beyond the image is cut to the samples that are there.
+    size_t dataLength = Read32(bytes + at + 4);
+    at += 8;
+    if (dataLength > end - at)
+        dataLength = end - at;
+    uint8_t* data = bytes + at;
+    if (channels > 2) {
+        std::printf("ick, its %d channels\n", channels);
+        return nullptr;
+    }
+    if (channels == 0)
+        return nullptr;
+    int32_t bytesPerSample = blockAlign / channels;
+    // A block alignment below the channel count describes no samples.
+    if (bytesPerSample == 0)
+        return nullptr;
+    size_t frameBytes = size_t(bytesPerSample) * size_t(channels);
+    size_t frames = dataLength / frameBytes;
+    if (channels == 2)
+        for (size_t frame = 1; frame < frames; ++frame)
+            std::memmove(data + frame * size_t(bytesPerSample), data + frame * frameBytes,
+                         size_t(bytesPerSample));
+    return CreateSound(player, data, ULONG(frames), rate, bytesPerSample == 2);
+}
+
+Nuv_Sound MP_LoadSoundFile(MP_Player* player, const char* path) {
+    std::vector<uint8_t> image;
+    if (!ReadFileImage(path, image))
+        return nullptr;
+    return MP_LoadSoundMEM(player, image.data(), int32_t(image.size()));
+}
+
+Nuv_Sound MP_LoadSoundBuffer(MP_Player* player, const void* samples, int32_t size, int32_t rate,
+                             int32_t bytesPerSample, int32_t channels) {
+    if (channels == 2)
+        std::printf("its stereo!\n");
+    if (size < 0)
+        return nullptr;
+    bool sixteenBits = bytesPerSample == 2;
+    ULONG frames = ULONG(sixteenBits ? size / 2 : size);
+    return CreateSound(player, samples, frames, ULONG(rate), sixteenBits);
+}
+
+int32_t MP_PlaySound(MP_Player* player, Nuv_Sound sound, float volume, float pan) {
+    if (sound == nullptr) {
+        std::printf("MP_PlaySound: no sound!\n");
+        return -1;
+    }
+    volume = Clamp(volume, 0.0f, 1.0f);
+    pan = Clamp(pan, -1.0f, 1.0f);
+    int32_t voice = StartOnEffectVoice(player, sound, 0);
+    if (voice < 0)
+        return -1;
+    SetMixerVolume(UBYTE(voice), ULONG(volume * 256), md_sndfxvolume);
+    // Pan 1.0 gives 256, one past libmikmod's right-most 255: still fully right.
+    SetMixerPanning(UBYTE(voice), int32_t((1 + pan) * 128));
+    return voice;
+}
+
+int32_t MP_PlaySoundCB(MP_Player* player, Nuv_Sound sound, float volume, float pan,
+                       MP_SoundDoneFunc callback, void* data) {
+    int32_t voice = MP_PlaySound(player, sound, volume, pan);
+    if (voice >= 0) {
+        MP_EffectVoice& effect = player->effects[size_t(voice - player->musicVoices)];
+        effect.done = callback;
+        effect.doneData = data;
+    }
+    return voice;
+}
+
+void MP_StopSound(MP_Player* player, Nuv_Sound sound, int32_t voice) {
+    if (voice < 0) {
+        for (size_t i = 0; i < player->effects.size(); ++i)
+            if (player->effects[i].instance == sound)
+                StopEffectVoice(player, i);
+        return;
+    }
+    int32_t index = voice - player->musicVoices;
+    if (index >= 0 && index < int32_t(player->effects.size()) &&
+        player->effects[size_t(index)].instance == sound)
+        StopEffectVoice(player, size_t(index));
+}
+
+void MP_DeleteSound(MP_Player* player, Nuv_Sound sound) {
+    if (sound != nullptr)
+        MP_StopSound(player, sound, -1);
+}
+
+int32_t MP_PlaySongMEM(MP_Player* player, const void* image, int32_t length) {
+    if (player == nullptr)
+        return 0;
+    MP_StopSong(player);
+    MODULE* song = nullptr;
+    if (image != nullptr && length > 0)
+        song = Player_LoadMem(static_cast<const char*>(image), length, SongChannelLimit(player), 0);
+    ResetEffectVoices(player);
+    if (song == nullptr) {
+        // A load can fail after libmikmod has set the voices up for the
+        // song, and its counts are not readable: set them again, so that
+        // the effect voices' numbers are known.
+        MikMod_SetNumVoices(0, -1);
+        player->musicVoices = 0;
+        return 0;
+    }
+    // libmikmod keeps the song's voice count there once it is loaded.
+    player->musicVoices = song->numvoices;
+    Player_Start(song);
+    player->song = song;
+    return 1;
+}
+
+int32_t MP_PlaySong(MP_Player* player, const char* path) {
+    std::vector<uint8_t> image;
+    if (!ReadFileImage(path, image))
+        return 0;
+    return MP_PlaySongMEM(player, image.data(), int32_t(image.size()));
+}
+
+void MP_StopSong(MP_Player* player) {
+    if (player->song == nullptr)
+        return;
+    player->song->forbid = 1;
+    for (int32_t voice = 0; voice < player->musicVoices; ++voice)
+        SilenceVoice(UBYTE(voice));
+    Player_Free(player->song);
+    player->song = nullptr;
+    // Freeing the playing song turns libmikmod's output off when there are
+    // no effect voices, and the mixer must go on being read.
+    MikMod_EnableOutput();
+}
+
+int32_t MP_Playing(MP_Player* player) {
+    return player->song != nullptr && player->song->sngpos < player->song->numpos ? 1 : 0;
+}
+
+void MP_SetSongVolume(MP_Player* player, float volume) {
+    ULONG newVolume = ULONG(Clamp(volume, 0.0f, 1.0f) * 128);
+    ULONG oldScale = ULONG(md_volume) * md_musicvolume;
+    md_musicvolume = UBYTE(newVolume);
+    // Each sounding music voice keeps its own volume under the new scale.
+    for (int32_t voice = 0; voice < player->musicVoices; ++voice) {
+        ULONG mixed = VC_VoiceGetVolume(UBYTE(voice));
+        ULONG own = oldScale == 0 ? 0 : mixed * 16384 / oldScale;
+        SetMixerVolume(UBYTE(voice), own, newVolume);
+    }
+}

@@ -1,0 +1,57 @@
+// Module music, and the audio chain: the engine's player and the PCM
+// stream that pulls mixed sound from it.
+
+#include <vector>
+
+#include "sound/FileImage.h"
+#include "sound/ModMixer.h"
+
+Nuv_SoundStream* mm_streamer = nullptr;
+
+MP_Player* Nuv_ModMixerCreate(int32_t effectVoices) {
+    // libmikmod's state is the process's: a second mixer would tear down
+    // the one playing, so the one there is stays and is returned.
+    if (mm_streamer != nullptr)
+        return static_cast<MP_Player*>(mm_streamer->user);
+    MP_Player* player = MP_CreatePlayer(-1, effectVoices);
+    if (player == nullptr)
+        return nullptr;
+    mm_streamer = Nuv_SoundStreamCreate(44100, 16, 2, MP_ReadBuffer, player);
+    if (mm_streamer == nullptr) {
+        MP_DeletePlayer(player);
+        return nullptr;
+    }
+    return player;
+}
+
+void Nuv_ModMixerDelete(void) {
+    Nuv_SoundStream* stream = mm_streamer;
+    if (stream == nullptr)
+        return;
+    auto* player = static_cast<MP_Player*>(stream->user);
+    // Once the stream is gone nothing mixes any more: no lock is needed.
+    Nuv_SoundStreamDelete(stream);
+    MP_DeletePlayer(player);
+    mm_streamer = nullptr;
+}
+
+uint8_t Nuv_ModMixerSongPlayMEM(const void* image, int32_t length) {
+    return WithMixerPlayer<uint8_t>(
+        0, [&](MP_Player* player) { return MP_PlaySongMEM(player, image, length) != 0; });
+}
+
+uint8_t Nuv_ModMixerSongPlayFile(const char* path) {
+    std::vector<uint8_t> image;
+    // A file that cannot be read leaves the current song playing.
+    if (!ReadFileImage(path, image))
+        return 0;
+    return Nuv_ModMixerSongPlayMEM(image.data(), int32_t(image.size()));
+}
+
+void Nuv_ModMixerSongDelete() {
+    WithMixerPlayer([](MP_Player* player) { MP_StopSong(player); });
+}
+
+void Nuv_ModMixerSongVolumeSet(float volume) {
+    WithMixerPlayer([&](MP_Player* player) { MP_SetSongVolume(player, volume); });
+}

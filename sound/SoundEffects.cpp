@@ -1,0 +1,67 @@
+// Sound effects, mixed by the engine on the module mixer's effect voices.
+
+#include <cstdio>
+
+#include "sound/ModMixer.h"
+
+Nuv_Sound Nuv_SoundCreateFromFile(const char* path) {
+    return WithMixerPlayer<Nuv_Sound>(
+        nullptr, [&](MP_Player* player) { return MP_LoadSoundFile(player, path); });
+}
+
+Nuv_Sound Nuv_SoundCreateFromMEM(void* image, int32_t length) {
+    return WithMixerPlayer<Nuv_Sound>(
+        nullptr, [&](MP_Player* player) { return MP_LoadSoundMEM(player, image, length); });
+}
+
+Nuv_Sound Nuv_SoundCreateFromSoundBuffer(const Nuv_SoundBuffer* buffer) {
+    return WithMixerPlayer<Nuv_Sound>(nullptr, [&](MP_Player* player) {
+        return MP_LoadSoundBuffer(player, buffer->data, buffer->size, int32_t(buffer->rate),
+                                  buffer->bits / 8, buffer->channels);
+    });
+}
+
+int32_t Nuv_SoundStart(Nuv_Sound sound, float volume, float pan, int32_t oneShot) {
+    return WithMixerPlayer<int32_t>(-1, [&](MP_Player* player) {
+        if (oneShot == 0)
+            return MP_PlaySound(player, sound, volume, pan);
+        return MP_PlaySoundCB(player, sound, volume, pan, Nuv_SoundDeleteCB, sound);
+    });
+}
+
+// Runs inside an engine call that holds the lock: it must not take it.
+void Nuv_SoundDeleteCB(void* sound) {
+    if (mm_streamer != nullptr)
+        MP_DeleteSound(static_cast<MP_Player*>(mm_streamer->user), static_cast<Nuv_Sound>(sound));
+}
+
+void Nuv_SoundDelete(Nuv_Sound sound) {
+    Nuv_SoundStop(sound);
+}
+
+void Nuv_SoundStop(Nuv_Sound) {}
+
+int32_t Nuv_SoundIsPlaying(Nuv_Sound) {
+    return 0;
+}
+
+void Nuv_SoundSetVolume(Nuv_Sound, float) {}
+
+void Nuv_SoundSetLooping(Nuv_Sound, int32_t) {}
+
+void Nuv_SoundSetSamplingRate(Nuv_Sound, int32_t) {}
+
+int32_t Nuv_SoundGetSamplingRate(void) {
+    return 44100;
+}
+
+void* Nuv_SoundFileCreate(const char*) {
+    std::printf("you're using the wrong one!\n");
+    return nullptr;
+}
+
+void Nuv_SoundFileDelete(void*) {}
+
+void Nuv_SoundFileStart(void*) {}
+
+void Nuv_SoundFileStop(void*) {}

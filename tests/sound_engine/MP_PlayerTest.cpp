@@ -1,0 +1,474 @@
+// The engine facade against Debian's libmikmod, without a PCM stream: the
+// test pulls the mixer itself.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "sound/MP_Player.h"
+#include "sound_engine/SoundFixtures.h"
+#include "support/TempDir.h"
+
+using namespace sound_fixtures;
+
+namespace {
+
+class PlayerTest : public ::testing::Test {
+  protected:
+    void SetUp() override { player = MP_CreatePlayer(-1, 4); }
+    void TearDown() override { MP_DeletePlayer(player); }
+
+    Bytes Mix(size_t bytes) {
+        Bytes pcm(bytes, 0xAA);
+        EXPECT_EQ(MP_ReadBuffer(player, pcm.data(), int32_t(bytes)), int32_t(bytes));
+        return pcm;
+    }
+
+    // A mono 16-bit sound of `frames` frames of a constant value.
+    Nuv_Sound ConstantSound(size_t frames, int16_t value = 8000) {
+        Bytes samples = Samples16(std::vector<int16_t>(frames, value));
+        return MP_LoadSoundBuffer(player, samples.data(), int32_t(samples.size()), 44100, 2, 1);
+    }
+
+    // Reverb keeps echoing a sound long after its end, and not always down
+    // to exact silence: switched off where a test looks for silence.
+    void DrainReverb() { md_reverb = 0; }
+
+    MP_EffectVoice& Effect(int32_t voice) {
+        return player->effects[size_t(voice - player->musicVoices)];
+    }
+
+    MP_Player* player = nullptr;
+};
+
+struct DoneLog {
+    std::vector<int> calls;
+    static void Record(void* data) {
+        auto* entry = static_cast<std::pair<DoneLog*, int>*>(data);
+        entry->first->calls.push_back(entry->second);
+    }
+};
+
+TEST_F(PlayerTest, CreatedWithTheFixedSettings) {
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(md_mixfreq, 44100);
+    EXPECT_EQ(md_mode &
+                  (DMODE_16BITS | DMODE_STEREO | DMODE_SURROUND | DMODE_INTERP | DMODE_REVERSE),
+              DMODE_16BITS | DMODE_STEREO | DMODE_SURROUND);
+    EXPECT_EQ(md_reverb, 6);
+    EXPECT_EQ(md_pansep, 128);
+    EXPECT_EQ(md_musicvolume, 128);
+    EXPECT_EQ(player->musicVoices, 0);
+    EXPECT_EQ(player->effects.size(), 4u);
+    EXPECT_EQ(player->pool, 0);
+}
+
+TEST_F(PlayerTest, ReadBufferFillsEveryByteAsked) {
+    Bytes untouched(16, 0xAA);
+    EXPECT_EQ(MP_ReadBuffer(player, untouched.data(), 0), 0);
+    EXPECT_EQ(MP_ReadBuffer(player, untouched.data(), -5), -5);
+    EXPECT_EQ(untouched, Bytes(16, 0xAA));
+    // Nothing plays: silence, including a tail shorter than a frame.
+    EXPECT_TRUE(AllSilent(Mix(4096)));
+    EXPECT_TRUE(AllSilent(Mix(4099)));
+    EXPECT_TRUE(AllSilent(Mix(3)));
+}
+
+TEST_F(PlayerTest, VolumeAndPanMapToVoiceUnits) {
+    Nuv_Sound sound = ConstantSound(44100);
+    struct Case {
+        float volume, pan;
+        UWORD mixerVolume;
+        ULONG mixerPan;
+    };
+    const Case cases[] = {{1.5f, -1.0f, 256, 0},  {-0.2f, 0.0f, 0, 128}, {0.5f, 1.0f, 128, 256},
+                          {0.25f, 2.0f, 64, 256}, {1.0f, -3.0f, 256, 0}, {0.999f, 0.5f, 255, 192}};
+    for (const Case& c : cases) {
+        int32_t voice = MP_PlaySound(player, sound, c.volume, c.pan);
+        ASSERT_GE(voice, 0);
+        EXPECT_EQ(VC_VoiceGetVolume(UBYTE(voice)), c.mixerVolume) << c.volume;
+        EXPECT_EQ(VC_VoiceGetPanning(UBYTE(voice)), c.mixerPan) << c.pan;
+        EXPECT_EQ(VC_VoiceGetFrequency(UBYTE(voice)), 44100u);
+    }
+    EXPECT_EQ(sound->volume, 64) << "limited at its first play";
+}
+
+TEST_F(PlayerTest, HardLeftAtFullVolumeLeavesTheRightChannelSilent) {
+    Nuv_Sound sound = ConstantSound(4096);
+    ASSERT_GE(MP_PlaySound(player, sound, 2.0f, -3.0f), 0);
+    Bytes pcm = Mix(4096);
+    bool left = false, right = false;
+    for (size_t i = 0; i + 3 < pcm.size(); i += 4) {
+        left |= pcm[i] != 0 || pcm[i + 1] != 0;
+        right |= pcm[i + 2] != 0 || pcm[i + 3] != 0;
+    }
+    EXPECT_TRUE(left);
+    EXPECT_FALSE(right);
+}
+
+TEST_F(PlayerTest, BusyPoolTakesTheVoiceAtThePoolIndexAfterItsCallback) {
+    Nuv_Sound sound = ConstantSound(44100 * 10);
+    DoneLog log;
+    std::pair<DoneLog*, int> tags[6];
+    std::vector<int32_t> voices;
+    for (int i = 0; i < 4; ++i) {
+        tags[i] = {&log, i};
+        voices.push_back(MP_PlaySoundCB(player, sound, 1, 0, DoneLog::Record, &tags[i]));
+    }
+    EXPECT_EQ(voices, (std::vector<int32_t>{0, 1, 2, 3}));
+    Mix(4096); // all four sound now
+    EXPECT_EQ(player->pool, 0);
+    // The taken voice's callback runs, and releases the samples it played.
+    Nuv_Sound other = ConstantSound(44100 * 10, -8000);
+    tags[4] = {&log, 4};
+    EXPECT_EQ(MP_PlaySoundCB(player, other, 1, 0, DoneLog::Record, &tags[4]), 0);
+    EXPECT_EQ(player->pool, 1);
+    // Releasing the samples stopped every voice that played them.
+    EXPECT_EQ(log.calls, (std::vector<int>{1, 2, 3, 0}));
+    EXPECT_LT(sound->handle, 0);
+    Nuv_Sound third = ConstantSound(44100 * 10);
+    for (int32_t expected : {1, 2, 3})
+        EXPECT_EQ(MP_PlaySound(player, third, 1, 0), expected);
+    Mix(4096);
+    // All busy: the voice after the last one taken.
+    EXPECT_EQ(MP_PlaySound(player, third, 1, 0), 0);
+    EXPECT_EQ(log.calls.back(), 4);
+    EXPECT_EQ(MP_PlaySound(player, third, 1, 0), 1);
+}
+
+TEST_F(PlayerTest, FreeVoiceIsFoundFromThePoolIndex) {
+    Nuv_Sound sound = ConstantSound(44100 * 10);
+    for (int i = 0; i < 4; ++i)
+        MP_PlaySound(player, sound, 1, 0);
+    Mix(4096);
+    MP_StopSound(player, sound, 2);
+    EXPECT_FALSE(Effect(2).playing);
+    player->pool = 0;
+    EXPECT_EQ(MP_PlaySound(player, sound, 1, 0), 2);
+    EXPECT_EQ(player->pool, 3);
+}
+
+TEST_F(PlayerTest, FreshlyStartedVoicesCountAsBusyBeforeAnyMixing) {
+    Nuv_Sound sound = ConstantSound(44100);
+    for (int32_t expected : {0, 1, 2, 3, 0})
+        EXPECT_EQ(MP_PlaySound(player, sound, 1, 0), expected);
+}
+
+TEST_F(PlayerTest, VoiceStoppedBeforeAnyMixingStaysSilent) {
+    Nuv_Sound sound = ConstantSound(44100);
+    int32_t voice = MP_PlaySound(player, sound, 1, 0);
+    MP_StopSound(player, sound, voice);
+    EXPECT_TRUE(AllSilent(Mix(4096)));
+}
+
+TEST_F(PlayerTest, PlayWithoutEffectVoicesOrSound) {
+    MP_DeletePlayer(player);
+    player = MP_CreatePlayer(-1, 0);
+    ASSERT_NE(player, nullptr);
+    Nuv_Sound sound = ConstantSound(100);
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(MP_PlaySound(player, sound, 1, 0), -1);
+    EXPECT_EQ(player->pool, 0);
+    EXPECT_TRUE(AllSilent(Mix(4096)));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(MP_PlaySound(player, nullptr, 1, 0), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "MP_PlaySound: no sound!\n");
+}
+
+TEST_F(PlayerTest, OneShotEndingDuringMixingReleasesItsSamples) {
+    // 1000 frames end within the first block.
+    Nuv_Sound sound = ConstantSound(1000);
+    DoneLog log;
+    std::pair<DoneLog*, int> tag{&log, 7};
+    int32_t voice = MP_PlaySoundCB(player, sound, 1, 0, DoneLog::Record, &tag);
+    ASSERT_EQ(voice, 0);
+    EXPECT_FALSE(AllSilent(Mix(8192)));
+    EXPECT_EQ(log.calls, std::vector<int>{7});
+    EXPECT_LT(sound->handle, 0);
+    EXPECT_FALSE(Effect(voice).playing);
+    DrainReverb();
+    // Another sound may now get the released mixer slot; the spent one
+    // still plays silence, not the new samples.
+    Nuv_Sound fresh = ConstantSound(44100);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_GE(MP_PlaySound(player, sound, 1, 0), 0);
+    EXPECT_TRUE(AllSilent(Mix(8192)));
+    EXPECT_EQ(log.calls.size(), 1u);
+}
+
+TEST_F(PlayerTest, SoundPlayedWithoutCallbackCanBePlayedAgain) {
+    Nuv_Sound sound = ConstantSound(1000);
+    MP_PlaySound(player, sound, 1, 0);
+    Mix(8192);
+    MP_DeleteSound(player, sound);
+    EXPECT_GE(MP_PlaySound(player, sound, 1, 0), 0);
+    EXPECT_FALSE(AllSilent(Mix(4096)));
+}
+
+TEST_F(PlayerTest, SoundWithoutSamplesIsNotStartedButGetsAVoice) {
+    Bytes wav = MakeWav({});
+    Nuv_Sound empty = MP_LoadSoundMEM(player, wav.data(), int32_t(wav.size()));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->length, 0u);
+    EXPECT_EQ(MP_PlaySound(player, empty, 1, 0), 0);
+    EXPECT_FALSE(Effect(0).playing);
+    EXPECT_EQ(player->pool, 1);
+    EXPECT_TRUE(AllSilent(Mix(4096)));
+}
+
+TEST_F(PlayerTest, StopSoundTouchesOnlyEffectVoicesPlayingThatSound) {
+    Nuv_Sound a = ConstantSound(44100), b = ConstantSound(44100);
+    int32_t voiceA = MP_PlaySound(player, a, 1, 0);
+    int32_t voiceB = MP_PlaySound(player, b, 1, 0);
+    Mix(4096);
+    MP_StopSound(player, a, voiceB);
+    MP_StopSound(player, a, 200);
+    EXPECT_TRUE(Effect(voiceA).playing);
+    EXPECT_TRUE(Effect(voiceB).playing);
+    MP_DeleteSound(player, a);
+    EXPECT_FALSE(Effect(voiceA).playing);
+    EXPECT_TRUE(Effect(voiceB).playing);
+}
+
+TEST_F(PlayerTest, MusicVoiceIsNotAnEffectVoice) {
+    Bytes mod = MakeMod(20000, 32);
+    ASSERT_EQ(MP_PlaySongMEM(player, mod.data(), int32_t(mod.size())), 1);
+    EXPECT_EQ(player->musicVoices, 4);
+    Nuv_Sound sound = ConstantSound(44100);
+    int32_t voice = MP_PlaySound(player, sound, 1, 0);
+    EXPECT_EQ(voice, 4) << "effect voices follow the music voices";
+    Mix(4096);
+    MP_StopSound(player, sound, 0);
+    EXPECT_FALSE(VC_VoiceStopped(0)) << "the song's voice plays on";
+    EXPECT_TRUE(Effect(voice).playing);
+}
+
+// --- WAV images -----------------------------------------------------------
+
+TEST_F(PlayerTest, WavImagesLoadOrFailCleanly) {
+    Bytes frames8 = {0x80, 0xFF, 0x00, 0x90};
+    WavSpec mono8;
+    mono8.data = frames8;
+    WavSpec listBefore = mono8;
+    listBefore.before = ListChunk();
+    WavSpec longFormat = mono8;
+    longFormat.formatExtra = 2;
+    WavSpec listAfter = mono8;
+    listAfter.after = ListChunk();
+    WavSpec stereo16;
+    stereo16.channels = 2;
+    stereo16.bits = 16;
+    stereo16.rate = 11025;
+    stereo16.data = Samples16({100, -1, 200, -2, 300, -3});
+    WavSpec noChannels = mono8;
+    noChannels.channels = 0;
+
+    struct Case {
+        const char* name;
+        Bytes image;
+        bool loads;
+        ULONG length;
+        UWORD flags;
+        ULONG speed;
+    };
+    Bytes truncated = MakeWav(mono8);
+    truncated.resize(truncated.size() - 2); // data length says 4, 2 are there
+    Bytes notRiff = MakeWav(mono8);
+    notRiff[0] = 'X';
+    Bytes notWave = MakeWav(mono8);
+    notWave[8] = 'X';
+    Bytes chunkTooLong = MakeWav(listBefore);
+    chunkTooLong[16] = 0xFF; // LIST length far past the end
+    Bytes headerOnly = MakeWav(mono8);
+    headerOnly.resize(12);
+    const Case cases[] = {
+        {"8-bit mono", MakeWav(mono8), true, 4, 0, 22050},
+        {"LIST before fmt", MakeWav(listBefore), true, 4, 0, 22050},
+        {"longer fmt", MakeWav(longFormat), true, 4, 0, 22050},
+        {"16-bit stereo", MakeWav(stereo16), true, 3, SF_16BITS | SF_SIGNED, 11025},
+        {"truncated data", truncated, true, 2, 0, 22050},
+        {"LIST between fmt and data", MakeWav(listAfter), false, 0, 0, 0},
+        {"no channels", MakeWav(noChannels), false, 0, 0, 0},
+        {"not RIFF", notRiff, false, 0, 0, 0},
+        {"not WAVE", notWave, false, 0, 0, 0},
+        {"chunk past the end", chunkTooLong, false, 0, 0, 0},
+        {"header only", headerOnly, false, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        // A copy of exactly the image's size, so that reading past it is caught.
+        Bytes image = c.image;
+        Nuv_Sound sound = MP_LoadSoundMEM(player, image.data(), int32_t(image.size()));
+        EXPECT_EQ(sound != nullptr, c.loads) << c.name;
+        if (sound == nullptr || !c.loads)
+            continue;
+        EXPECT_EQ(sound->length, c.length) << c.name;
+        EXPECT_EQ(sound->flags, c.flags) << c.name;
+        EXPECT_EQ(sound->speed, c.speed) << c.name;
+        EXPECT_EQ(sound->volume, 128) << c.name;
+        EXPECT_EQ(sound->panning, 128) << c.name;
+    }
+    EXPECT_EQ(MP_LoadSoundMEM(player, nullptr, 100), nullptr);
+}
+
+TEST_F(PlayerTest, StereoImageIsReducedToItsLeftChannelInPlace) {
+    WavSpec stereo;
+    stereo.channels = 2;
+    stereo.bits = 16;
+    stereo.data = Samples16({100, -1, 200, -2, 300, -3});
+    Bytes image = MakeWav(stereo);
+    ASSERT_NE(MP_LoadSoundMEM(player, image.data(), int32_t(image.size())), nullptr);
+    Bytes left = Samples16({100, 200, 300});
+    EXPECT_TRUE(std::equal(left.begin(), left.end(), image.end() - 12));
+}
+
+TEST_F(PlayerTest, MoreThanTwoChannelsAreRefusedWithAMessage) {
+    WavSpec quad;
+    quad.channels = 4;
+    quad.data = Bytes(16, 0x80);
+    Bytes image = MakeWav(quad);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(MP_LoadSoundMEM(player, image.data(), int32_t(image.size())), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ick, its 4 channels\n");
+}
+
+TEST_F(PlayerTest, EightBitSoundPlaysItsUnsignedSamples) {
+    // 0x80 is silence in unsigned 8-bit samples; 0xC0 is not.
+    Bytes silent(4000, 0x80), loud(4000, 0xC0);
+    Nuv_Sound quiet =
+        MP_LoadSoundBuffer(player, silent.data(), int32_t(silent.size()), 44100, 1, 1);
+    MP_PlaySound(player, quiet, 1, 0);
+    EXPECT_TRUE(AllSilent(Mix(4096)));
+    Nuv_Sound noisy = MP_LoadSoundBuffer(player, loud.data(), int32_t(loud.size()), 44100, 1, 1);
+    EXPECT_EQ(noisy->length, 4000u);
+    MP_PlaySound(player, noisy, 1, 0);
+    EXPECT_FALSE(AllSilent(Mix(4096)));
+}
+
+TEST_F(PlayerTest, RawStereoBufferSaysSoAndPlaysAsOneChannel) {
+    Bytes samples = Samples16({1, 2, 3, 4});
+    testing::internal::CaptureStdout();
+    Nuv_Sound sound =
+        MP_LoadSoundBuffer(player, samples.data(), int32_t(samples.size()), 8000, 2, 2);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "its stereo!\n");
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->length, 4u);
+    EXPECT_EQ(sound->speed, 8000u);
+}
+
+TEST_F(PlayerTest, SoundFileIsReadWhole) {
+    nuv_test::TempDir dir;
+    WavSpec spec;
+    spec.data = Bytes(300, 0xC0);
+    Bytes wav = MakeWav(spec);
+    std::ofstream(dir / "beep.wav", std::ios::binary)
+        .write(reinterpret_cast<const char*>(wav.data()), std::streamsize(wav.size()));
+    Nuv_Sound sound = MP_LoadSoundFile(player, (dir / "beep.wav").c_str());
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->length, 300u);
+    EXPECT_EQ(MP_LoadSoundFile(player, (dir / "missing.wav").c_str()), nullptr);
+}
+
+// --- Songs ----------------------------------------------------------------
+
+TEST_F(PlayerTest, PackagedModulesPlay) {
+    for (const PackagedModule& module : PackagedModules()) {
+        SKIP_WITHOUT(module.path, module.package);
+        ASSERT_EQ(MP_PlaySong(player, module.path), 1) << module.path;
+        EXPECT_EQ(MP_Playing(player), 1);
+        bool heard = false;
+        for (int block = 0; block < 100 && !heard; ++block)
+            heard = !AllSilent(Mix(4096));
+        EXPECT_TRUE(heard) << module.path;
+    }
+}
+
+TEST_F(PlayerTest, RefusedModulesLeaveNoSong) {
+    SKIP_WITHOUT(kItModule, "madbomber-data");
+    Bytes mod = MakeMod();
+    Bytes truncated(mod.begin(), mod.begin() + 1084 + 512);
+    const std::pair<const char*, Bytes> refused[] = {
+        {"text", Bytes{'h', 'e', 'l', 'l', 'o', '\n'}},
+        {"empty", Bytes{}},
+        {"truncated MOD", truncated},
+    };
+    for (const auto& [name, image] : refused) {
+        ASSERT_EQ(MP_PlaySongMEM(player, mod.data(), int32_t(mod.size())), 1);
+        EXPECT_EQ(MP_PlaySongMEM(player, image.data(), int32_t(image.size())), 0) << name;
+        EXPECT_EQ(player->song, nullptr) << name;
+        EXPECT_EQ(MP_Playing(player), 0);
+        EXPECT_TRUE(AllSilent(Mix(4096))) << name;
+    }
+    EXPECT_EQ(MP_PlaySong(player, kItModule), 0);
+    EXPECT_EQ(MP_PlaySong(player, "/nonexistent/song.xm"), 0);
+    EXPECT_EQ(MP_PlaySongMEM(nullptr, mod.data(), int32_t(mod.size())), 0);
+    // Effects still play after a refused song.
+    Nuv_Sound sound = ConstantSound(4096);
+    EXPECT_EQ(MP_PlaySound(player, sound, 1, 0), 0);
+    EXPECT_FALSE(AllSilent(Mix(4096)));
+}
+
+TEST_F(PlayerTest, SongStopsAtTheEndOfItsOrderList) {
+    // 8 rows at speed 1: 8 ticks of 882 frames.
+    Bytes mod = MakeMod(200, 8);
+    ASSERT_EQ(MP_PlaySongMEM(player, mod.data(), int32_t(mod.size())), 1);
+    EXPECT_EQ(MP_Playing(player), 1);
+    EXPECT_FALSE(AllSilent(Mix(4096)));
+    Mix(882 * 4 * 10);
+    EXPECT_EQ(MP_Playing(player), 0);
+    EXPECT_NE(player->song, nullptr) << "it stays the current song";
+    Mix(882 * 4 * 10);
+    EXPECT_EQ(MP_Playing(player), 0) << "and does not start over";
+    DrainReverb();
+    EXPECT_TRUE(AllSilent(Mix(4096)));
+}
+
+TEST_F(PlayerTest, StartingASongSilencesEffectsWithoutTheirCallbacks) {
+    Nuv_Sound sound = ConstantSound(44100);
+    DoneLog log;
+    std::pair<DoneLog*, int> tag{&log, 1};
+    MP_PlaySoundCB(player, sound, 1, 0, DoneLog::Record, &tag);
+    Mix(4096);
+    Bytes mod = MakeMod(200, 8);
+    ASSERT_EQ(MP_PlaySongMEM(player, mod.data(), int32_t(mod.size())), 1);
+    EXPECT_FALSE(Effect(4).playing);
+    Mix(882 * 4 * 20); // the song is over
+    DrainReverb();
+    EXPECT_TRUE(AllSilent(Mix(4096)));
+    EXPECT_TRUE(log.calls.empty());
+    EXPECT_GE(sound->handle, 0) << "its samples stay loaded";
+}
+
+TEST_F(PlayerTest, StopSongWithoutEffectVoicesKeepsTheMixerRunning) {
+    MP_DeletePlayer(player);
+    player = MP_CreatePlayer(-1, 0);
+    Bytes mod = MakeMod(20000, 32);
+    ASSERT_EQ(MP_PlaySongMEM(player, mod.data(), int32_t(mod.size())), 1);
+    Mix(4096);
+    MP_StopSong(player);
+    EXPECT_EQ(MP_Playing(player), 0);
+    EXPECT_TRUE(AllSilent(Mix(4096)));
+    MP_StopSong(player);
+    ASSERT_EQ(MP_PlaySongMEM(player, mod.data(), int32_t(mod.size())), 1);
+    EXPECT_FALSE(AllSilent(Mix(4096)));
+}
+
+TEST_F(PlayerTest, SongVolumeChangesSoundingMusicVoicesAtOnce) {
+    Bytes mod = MakeMod(20000, 32);
+    ASSERT_EQ(MP_PlaySongMEM(player, mod.data(), int32_t(mod.size())), 1);
+    Nuv_Sound sound = ConstantSound(44100);
+    int32_t effect = MP_PlaySound(player, sound, 1, 0);
+    Mix(4096);
+    UWORD before = VC_VoiceGetVolume(0);
+    ASSERT_GT(before, 0);
+    MP_SetSongVolume(player, 0.5f);
+    EXPECT_EQ(md_musicvolume, 64);
+    EXPECT_EQ(VC_VoiceGetVolume(0), before / 2);
+    EXPECT_EQ(VC_VoiceGetVolume(UBYTE(effect)), 256) << "effects keep theirs";
+    MP_SetSongVolume(player, 0.0f);
+    EXPECT_EQ(VC_VoiceGetVolume(0), 0);
+    MP_SetSongVolume(player, 7.0f);
+    EXPECT_EQ(md_musicvolume, 128);
+}
+
+} // namespace

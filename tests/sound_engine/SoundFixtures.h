@@ -1,0 +1,155 @@
+#ifndef NUV_TESTS_SOUND_ENGINE_SOUNDFIXTURES_H
+#define NUV_TESTS_SOUND_ENGINE_SOUNDFIXTURES_H
+
+// Small WAV and MOD images written by the tests, and the modules with free
+// licences that Debian's game data packages install.
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace sound_fixtures {
+
+using Bytes = std::vector<uint8_t>;
+
+inline void Put16(Bytes& out, uint32_t value) {
+    out.push_back(uint8_t(value));
+    out.push_back(uint8_t(value >> 8));
+}
+
+inline void Put32(Bytes& out, uint32_t value) {
+    Put16(out, value & 0xFFFF);
+    Put16(out, value >> 16);
+}
+
+inline void PutChunk(Bytes& out, const char* id, const Bytes& body) {
+    out.insert(out.end(), id, id + 4);
+    Put32(out, uint32_t(body.size()));
+    out.insert(out.end(), body.begin(), body.end());
+}
+
+struct WavSpec {
+    uint16_t channels = 1;
+    uint32_t rate = 22050;
+    uint16_t bits = 8;
+    Bytes data;
+    Bytes before;             // chunks between the RIFF header and "fmt "
+    Bytes after;              // chunks between "fmt " and "data"
+    uint32_t formatExtra = 0; // bytes of the format chunk beyond 16
+};
+
+inline Bytes MakeWav(const WavSpec& spec) {
+    Bytes format;
+    Put16(format, 1);
+    Put16(format, spec.channels);
+    Put32(format, spec.rate);
+    uint16_t block = uint16_t(spec.channels * spec.bits / 8);
+    Put32(format, spec.rate * block);
+    Put16(format, block);
+    Put16(format, spec.bits);
+    format.resize(format.size() + spec.formatExtra);
+    Bytes body = {'W', 'A', 'V', 'E'};
+    body.insert(body.end(), spec.before.begin(), spec.before.end());
+    PutChunk(body, "fmt ", format);
+    body.insert(body.end(), spec.after.begin(), spec.after.end());
+    PutChunk(body, "data", spec.data);
+    Bytes wav;
+    PutChunk(wav, "RIFF", body);
+    return wav;
+}
+
+inline Bytes ListChunk() {
+    Bytes list;
+    PutChunk(list, "LIST", {'I', 'N', 'F', 'O', 'I', 'N', 'A', 'M', 4, 0, 0, 0, 'n', 'u', 'v', 0});
+    return list;
+}
+
+// 16-bit samples, little-endian.
+inline Bytes Samples16(const std::vector<int16_t>& samples) {
+    Bytes out;
+    for (int16_t sample : samples)
+        Put16(out, uint16_t(sample));
+    return out;
+}
+
+// A 4-channel "M.K." module: one 8-bit sample of sampleBytes bytes (a
+// square wave), one pattern of `rows` rows starting the sample on channel 0
+// at speed 1, then a pattern break to the end of the one-entry order list.
+inline Bytes MakeMod(uint32_t sampleBytes = 2048, int rows = 8) {
+    Bytes mod(20, 0);
+    std::memcpy(mod.data(), "nuv test", 8);
+    for (int s = 0; s < 31; ++s) {
+        Bytes header(30, 0);
+        if (s == 0) {
+            header[22] = uint8_t(sampleBytes / 2 >> 8);
+            header[23] = uint8_t(sampleBytes / 2);
+            header[25] = 64; // volume
+            header[29] = 1;  // loop length 1 word: no loop
+        }
+        mod.insert(mod.end(), header.begin(), header.end());
+    }
+    mod.push_back(1);   // one order
+    mod.push_back(127); // restart byte
+    Bytes orders(128, 0);
+    mod.insert(mod.end(), orders.begin(), orders.end());
+    mod.insert(mod.end(), {'M', '.', 'K', '.'});
+    Bytes pattern(64 * 4 * 4, 0);
+    const uint32_t period = 428; // C-3
+    uint8_t* note = pattern.data();
+    note[0] = uint8_t(period >> 8); // sample 1: high nibble 0
+    note[1] = uint8_t(period);
+    note[2] = 0x1F; // sample 1, effect F: speed
+    note[3] = 1;
+    uint8_t* last = pattern.data() + size_t(rows - 1) * 16;
+    last[2] = 0x0D; // pattern break: the order list ends here
+    mod.insert(mod.end(), pattern.begin(), pattern.end());
+    for (uint32_t i = 0; i < sampleBytes; ++i)
+        mod.push_back(uint8_t((i / 16) % 2 ? 0x60 : 0xA0));
+    return mod;
+}
+
+struct PackagedModule {
+    const char* package;
+    const char* path;
+};
+
+// Real modules from Debian packages; area1-game2.mod is really an XM.
+inline const std::vector<PackagedModule>& PackagedModules() {
+    static const std::vector<PackagedModule> modules = {
+        {"tecnoballz-data", "/usr/share/games/tecnoballz/musics/area1-game.mod"},
+        {"tecnoballz-data", "/usr/share/games/tecnoballz/musics/area1-game2.mod"},
+        {"tecnoballz-data", "/usr/share/games/tecnoballz/musics/high-score.mod"},
+        {"madbomber-data", "/usr/share/games/madbomber/music/waterfal.mod"},
+        {"madbomber-data", "/usr/share/games/madbomber/music/fdn-arab.s3m"},
+    };
+    return modules;
+}
+
+inline const char* const kXmModule = "/usr/share/games/tecnoballz/musics/area1-game2.mod";
+inline const char* const kModModule = "/usr/share/games/tecnoballz/musics/high-score.mod";
+// Impulse Tracker: not among the formats the engine loads.
+inline const char* const kItModule = "/usr/share/games/madbomber/music/bizjung.it";
+
+inline bool FileExists(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
+inline bool AllSilent(const Bytes& pcm) {
+    for (uint8_t byte : pcm)
+        if (byte != 0)
+            return false;
+    return true;
+}
+
+} // namespace sound_fixtures
+
+#define SKIP_WITHOUT(path, package)                                                                \
+    do {                                                                                           \
+        if (!sound_fixtures::FileExists(path))                                                     \
+            GTEST_SKIP() << path << " is missing: install the Debian package " << package;         \
+    } while (0)
+
+#endif
