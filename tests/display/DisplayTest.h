@@ -15,6 +15,7 @@
 
 #include "NuvLib/Core.h"
 #include "NuvLib/Screen.h"
+#include "display/Present.h"
 #include "display/x11/XScreen.h"
 #include "display/XvfbServer.h"
 
@@ -32,6 +33,17 @@ inline void SyncLibrary() {
     XSync(xs->display, False);
     xs->Unlock();
 }
+
+// Makes every flip present: a fresh schedule without a cap, so that no skip
+// is pending from an earlier test's late frame and no flip sleeps.
+class UnpacedFlips {
+  public:
+    UnpacedFlips() {
+        Nuv_ScreenPacer() = Nuv_FramePacer({Nuv_TimeValueMS, Nuv_TimeSleepMS});
+        Nuv_ScreenFPS = 0;
+    }
+    ~UnpacedFlips() { Nuv_ScreenFPS = 30; }
+};
 
 inline void SetAllHooks(Nuv_EventMouseMoveFunc move, Nuv_EventMouseButtonFunc button,
                         Nuv_EventKeyFunc key, Nuv_EventRedrawFunc redraw) {
@@ -66,19 +78,23 @@ class HookRecorder {
         static HookRecorder recorder;
         return recorder;
     }
-    void Install() {
+    // Without redraws, for tests whose resizes would expose the window.
+    void Install(bool redraws = true) {
         Clear();
-        SetAllHooks(OnMove, OnButton, OnKey, OnRedraw);
+        SetAllHooks(OnMove, OnButton, OnKey, redraws ? OnRedraw : nullptr);
     }
     void Clear() {
         std::lock_guard<std::mutex> lock(mutex);
         calls.clear();
     }
-    // Waits until at least n calls arrived (or 10 s passed) and returns all.
-    std::vector<HookCall> WaitFor(size_t n) {
+    // Waits until done(calls) holds (or 10 s passed) and returns all calls.
+    std::vector<HookCall> WaitUntil(const std::function<bool(const std::vector<HookCall>&)>& done) {
         std::unique_lock<std::mutex> lock(mutex);
-        changed.wait_for(lock, std::chrono::seconds(10), [&] { return calls.size() >= n; });
+        changed.wait_for(lock, std::chrono::seconds(10), [&] { return done(calls); });
         return calls;
+    }
+    std::vector<HookCall> WaitFor(size_t n) {
+        return WaitUntil([n](const std::vector<HookCall>& c) { return c.size() >= n; });
     }
 
   private:

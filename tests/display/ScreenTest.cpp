@@ -32,6 +32,7 @@ class ScreenTest : public ::testing::Test {
         }
     }
     XvfbServer server{{"-screen", "0", "640x480x24"}};
+    UnpacedFlips unpaced;
     std::string created;
 };
 

@@ -1,0 +1,327 @@
+// Input on the "IO_Thread": injected key, pointer and button events, expose
+// and close requests, delivered to the hooks.
+
+#include "display/DisplayTest.h"
+
+#include <X11/XKBlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <string>
+
+#include "support/ChildProcess.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+using IgnoreLeaks = __lsan::ScopedDisabler;
+#else
+struct IgnoreLeaks {};
+#endif
+
+using namespace nuv_test;
+
+namespace {
+
+constexpr int32_t kWidth = 64, kHeight = 48;
+
+// The library's key codes, by X keysym.
+struct KeyRow {
+    KeySym keysym;
+    int32_t code;
+};
+
+std::vector<KeyRow> KeyTable() {
+    std::vector<KeyRow> rows = {
+        {XK_space, 32},        {XK_apostrophe, 39},   {XK_comma, 44},        {XK_minus, 45},
+        {XK_period, 46},       {XK_slash, 47},        {XK_semicolon, 59},    {XK_equal, 61},
+        {XK_bracketleft, 91},  {XK_backslash, 92},    {XK_bracketright, 93}, {XK_grave, 96},
+        {XK_BackSpace, 8},     {XK_Tab, 9},           {XK_Return, 10},       {XK_Escape, 256},
+        {XK_Print, 269},       {XK_Scroll_Lock, 270}, {XK_Pause, 271},       {XK_Insert, 272},
+        {XK_Home, 273},        {XK_Prior, 274},       {XK_Delete, 275},      {XK_End, 276},
+        {XK_Next, 277},        {XK_Num_Lock, 278},    {XK_KP_Divide, 279},   {XK_KP_Multiply, 280},
+        {XK_KP_Subtract, 281}, {XK_Up, 288},          {XK_Left, 289},        {XK_Down, 290},
+        {XK_Right, 291},       {XK_KP_Equal, 293},    {XK_KP_Decimal, 294},  {XK_Caps_Lock, 320},
+        {XK_Shift_L, 321},     {XK_Control_L, 322},   {XK_Meta_L, 323},      {XK_Alt_L, 324},
+        {XK_Alt_R, 325},       {XK_Meta_R, 326},      {XK_Control_R, 327},   {XK_Shift_R, 328},
+    };
+    for (int i = 0; i < 10; i++) {
+        rows.push_back({static_cast<KeySym>(XK_0 + i), 48 + i});
+        rows.push_back({static_cast<KeySym>(XK_KP_0 + i), 304 + i});
+    }
+    for (int i = 0; i < 26; i++) {
+        rows.push_back({static_cast<KeySym>(XK_a + i), 97 + i});
+    }
+    for (int i = 0; i < 12; i++) {
+        rows.push_back({static_cast<KeySym>(XK_F1 + i), 257 + i});
+    }
+    return rows;
+}
+
+class InputTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_NE(server.display, nullptr); }
+    void TearDown() override {
+        if (Nuv_Screen) {
+            Nuv_ScreenClose();
+        }
+    }
+    // Creates and shows the screen with the recorder on the hooks.
+    void Open(bool redraws = true) {
+        HookRecorder::Get().Install(redraws);
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(Nuv_ScreenCreate("NuvTest", kWidth, kHeight, 8));
+        ASSERT_TRUE(Nuv_ScreenShow(true));
+        testing::internal::GetCapturedStdout();
+    }
+    void Key(KeySym keysym, bool press) { KeyCode(XKeysymToKeycode(d(), keysym), press); }
+    void KeyCode(unsigned keycode, bool press) {
+        XTestFakeKeyEvent(d(), keycode, press, CurrentTime);
+        XFlush(d());
+    }
+    // Moves the pointer to window pixel (x, y).
+    void PointerTo(int x, int y) {
+        int rootX, rootY;
+        Window child;
+        XTranslateCoordinates(d(), Backend()->window, DefaultRootWindow(d()), x, y, &rootX, &rootY,
+                              &child);
+        XTestFakeMotionEvent(d(), DefaultScreen(d()), rootX, rootY, CurrentTime);
+        XFlush(d());
+    }
+    void Button(unsigned button, bool press) {
+        XTestFakeButtonEvent(d(), button, press, CurrentTime);
+        XFlush(d());
+    }
+    std::vector<HookCall> WaitFor(size_t n) { return HookRecorder::Get().WaitFor(n); }
+    Display* d() { return server.display; }
+
+    XvfbServer server{{"-screen", "0", "640x480x24"}};
+};
+
+TEST_F(InputTest, EveryKeyOfTheTable) {
+    // Give each keysym a keycode of its own, before the library connects,
+    // so that it is the key's unshifted symbol whatever the server's map.
+    const std::vector<KeyRow> rows = KeyTable();
+    const int first = 100;
+    std::vector<KeySym> keysyms;
+    for (const KeyRow& row : rows) {
+        keysyms.push_back(row.keysym);
+    }
+    XChangeKeyboardMapping(d(), first, 1, keysyms.data(), static_cast<int>(keysyms.size()));
+    XSync(d(), False);
+    Open();
+
+    std::vector<HookCall> expected;
+    for (size_t i = 0; i < rows.size(); i++) {
+        KeyCode(first + i, true);
+        KeyCode(first + i, false);
+        expected.push_back({HookCall::Key, {0, 0, rows[i].code, 1, 0}});
+        expected.push_back({HookCall::Key, {0, 0, rows[i].code, 0, 0}});
+    }
+    const std::vector<HookCall> calls = WaitFor(expected.size());
+    ASSERT_EQ(calls.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); i++) {
+        EXPECT_EQ(calls[i], expected[i]) << "keysym " << std::hex << rows[i / 2].keysym;
+    }
+}
+
+TEST_F(InputTest, ShiftDoesNotChangeTheCode) {
+    Open();
+    Key(XK_Shift_L, true);
+    Key(XK_a, true);
+    Key(XK_a, false);
+    Key(XK_1, true);
+    Key(XK_1, false);
+    Key(XK_Shift_L, false);
+    const std::vector<HookCall> expected = {
+        {HookCall::Key, {0, 0, 321, 1, 0}}, {HookCall::Key, {0, 0, 97, 1, 0}},
+        {HookCall::Key, {0, 0, 97, 0, 0}},  {HookCall::Key, {0, 0, 49, 1, 0}},
+        {HookCall::Key, {0, 0, 49, 0, 0}},  {HookCall::Key, {0, 0, 321, 0, 0}}};
+    EXPECT_EQ(WaitFor(expected.size()), expected);
+}
+
+TEST_F(InputTest, UnknownKeyDeliversItsKeysym) {
+    Open();
+    testing::internal::CaptureStdout();
+    Key(XK_KP_Add, true);
+    const std::vector<HookCall> calls = WaitFor(1);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::vector<HookCall> expected = {{HookCall::Key, {0, 0, 65451, 1, 0}}};
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(out, "unknown key 65451\n");
+}
+
+TEST_F(InputTest, KeypadEnterTogglesTheScale) {
+    Open(false);
+    testing::internal::CaptureStdout();
+    Key(XK_KP_Enter, true);
+    Key(XK_KP_Enter, false);
+    const std::vector<HookCall> calls = WaitFor(2);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "toggle size\n");
+    const std::vector<HookCall> expected = {{HookCall::Key, {0, 0, 0, 1, 0}},
+                                            {HookCall::Key, {0, 0, 0, 0, 0}}};
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(Nuv_Screen->scale, 2);
+    EXPECT_EQ(Nuv_Screen->d_scale, 2);
+    EXPECT_EQ(Nuv_Screen->d_width, kWidth * 2);
+    SyncLibrary();
+    XWindowAttributes attributes;
+    XGetWindowAttributes(d(), Backend()->window, &attributes);
+    EXPECT_EQ(attributes.width, kWidth * 2);
+    EXPECT_EQ(attributes.height, kHeight * 2);
+}
+
+TEST_F(InputTest, PointerInBackBufferPixels) {
+    Open(false);
+    Nuv_ScreenSetScale(2);
+    SyncLibrary();
+    HookRecorder::Get().Clear();
+    PointerTo(101, 51);
+    Button(1, true);
+    Button(1, false);
+    Button(2, true); // the middle button is not delivered
+    Button(2, false);
+    Button(3, true);
+    Button(3, false);
+    Key(XK_b, true);
+    const std::vector<HookCall> expected = {
+        {HookCall::Move, {50, 25}},         {HookCall::Button, {50, 25, 0, 1}},
+        {HookCall::Button, {50, 25, 0, 0}}, {HookCall::Button, {50, 25, 1, 1}},
+        {HookCall::Button, {50, 25, 1, 0}}, {HookCall::Key, {50, 25, 98, 1, 0}}};
+    EXPECT_EQ(WaitFor(expected.size()), expected);
+    int32_t x, y;
+    Nuv_ScreenGetCursorPos(&x, &y);
+    EXPECT_EQ(x, 50);
+    EXPECT_EQ(y, 25);
+}
+
+TEST_F(InputTest, WarpMovesThePointerInWindowPixels) {
+    Open();
+    Nuv_ScreenSetScale(2);
+    Nuv_ScreenSetCursorPos(30, 20);
+    SyncLibrary();
+    Window root, child;
+    int rootX, rootY, x, y;
+    unsigned mask;
+    XQueryPointer(d(), Backend()->window, &root, &child, &rootX, &rootY, &x, &y, &mask);
+    EXPECT_EQ(x, 30);
+    EXPECT_EQ(y, 20);
+}
+
+TEST_F(InputTest, ExposeAsksForARedraw) {
+    Open();
+    Nuv_ScreenSetScale(2);
+    SyncLibrary();
+    XClearArea(d(), Backend()->window, 10, 10, 5, 5, True);
+    XFlush(d());
+    // The resize exposes the window first.
+    const HookCall expected = {HookCall::Redraw, {5, 5, 7, 7}};
+    const std::vector<HookCall> calls = HookRecorder::Get().WaitUntil(
+        [&](const std::vector<HookCall>& c) { return !c.empty() && c.back() == expected; });
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back(), expected);
+}
+
+TEST_F(InputTest, KeyRepeatIsOffWhileShown) {
+    auto repeat = [&] {
+        XKeyboardState state;
+        XGetKeyboardControl(d(), &state);
+        return state.global_auto_repeat;
+    };
+    ASSERT_EQ(repeat(), AutoRepeatModeOn);
+    Open();
+    SyncLibrary();
+    EXPECT_EQ(repeat(), AutoRepeatModeOff);
+    Nuv_ScreenClose();
+    EXPECT_EQ(repeat(), AutoRepeatModeOn);
+}
+
+// Asks the window manager's way for the library's window to close.
+void SendDelete(Window window) {
+    Display* d = XOpenDisplay(nullptr);
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, window, False, NoEventMask, &event);
+    XCloseDisplay(d);
+}
+
+int gQuitCalls = 0;
+void CountQuit() {
+    gQuitCalls++;
+}
+
+// Flips until the quit hook ran `calls` times; false after 10 s.
+bool FlipUntilQuit(int calls) {
+    for (int i = 0; i < 300 && gQuitCalls < calls; i++) {
+        Nuv_ScreenFlip();
+    }
+    return gQuitCalls >= calls;
+}
+
+// The close request is never cleared, so these run in a child process.
+TEST_F(InputTest, CloseRequestCallsTheQuitHookAtEveryFlip) {
+    ChildResult child = RunInChild([] {
+        HookRecorder::Get().Install();
+        Nuv_HookSetEventQuit(CountQuit);
+        Nuv_ScreenCreate("NuvTest", kWidth, kHeight, 8);
+        Nuv_ScreenShow(true);
+        if (gQuitCalls != 0) {
+            return 1;
+        }
+        SendDelete(Backend()->window);
+        if (!FlipUntilQuit(1)) {
+            return 2;
+        }
+        Nuv_ScreenFlip();
+        Nuv_ScreenFlip();
+        return gQuitCalls == 3 ? 0 : 3;
+    });
+    EXPECT_TRUE(child.exited);
+    EXPECT_EQ(child.status, 0) << child.out;
+}
+
+TEST_F(InputTest, CloseRequestWithoutQuitHookEndsTheProcess) {
+    ChildResult child = RunInChild([] {
+        HookRecorder::Get().Install();
+        Nuv_HookSetEventQuit(nullptr);
+        Nuv_ScreenCreate("NuvTest", kWidth, kHeight, 8);
+        {
+            // The thread table keeps the input thread's entry in a static
+            // list that exit() destroys before the leak check runs.
+            IgnoreLeaks ignore;
+            Nuv_ScreenShow(true);
+        }
+        SendDelete(Backend()->window);
+        FlipUntilQuit(1);
+        return 4;
+    });
+    EXPECT_TRUE(child.exited);
+    EXPECT_EQ(child.status, 0) << child.out << child.err;
+    EXPECT_EQ(child.out, "d_depth=32\n");
+}
+
+TEST_F(InputTest, OtherClientMessagesAreReported) {
+    Open();
+    Display* other = XOpenDisplay(nullptr);
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = Backend()->window;
+    event.xclient.message_type = XInternAtom(other, "NUV_TEST", False);
+    event.xclient.format = 32;
+    testing::internal::CaptureStdout();
+    XSendEvent(other, Backend()->window, False, NoEventMask, &event);
+    XSync(other, False);
+    // A key after it shows when the message has been handled.
+    Key(XK_c, true);
+    WaitFor(1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "client message_type=" + std::to_string(event.xclient.message_type) + "\n");
+    XCloseDisplay(other);
+    EXPECT_FALSE(x11_quit);
+}
+
+} // namespace

@@ -1,0 +1,199 @@
+// Frame pacing against a clock the test controls.
+
+#include "display/DisplayTest.h"
+
+#include <cstdio>
+#include <string>
+
+#include "display/Present.h"
+
+using namespace nuv_test;
+
+namespace {
+
+int32_t gNow = 0;
+std::vector<int32_t> gSleeps;
+
+int32_t FakeNow() {
+    return gNow;
+}
+int32_t FakeSleep(int32_t ms) {
+    gSleeps.push_back(ms);
+    gNow += ms;
+    return ms;
+}
+
+class PacingTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        gNow = 700; // the clock's first reading need not be 0
+        gSleeps.clear();
+        Nuv_ScreenFPS = 30;
+        Nuv_ScreenSkipEnabled = 1;
+        pacer.Start();
+    }
+    void TearDown() override {
+        Nuv_ScreenFPS = 30;
+        Nuv_ScreenSkipEnabled = 1;
+    }
+    // Ends a frame at `elapsed` milliseconds after the start.
+    int32_t FrameAt(int32_t elapsed) {
+        gNow = 700 + elapsed;
+        return pacer.EndFrame();
+    }
+    Nuv_FramePacer pacer{{FakeNow, FakeSleep}};
+};
+
+TEST_F(PacingTest, ScheduleIsAbsolute) {
+    EXPECT_EQ(FrameAt(0), 33);
+    for (int frame = 2; frame < 30; frame++) {
+        FrameAt(frame * 10);
+    }
+    EXPECT_EQ(FrameAt(400), 600);
+    // At 60 frames per second the 31st frame is due at 516 ms.
+    Nuv_ScreenFPS = 60;
+    EXPECT_EQ(FrameAt(500), 16);
+}
+
+TEST_F(PacingTest, MoreThanOnePeriodLateSkipsTheNextFrame) {
+    struct Case {
+        int32_t fps;
+        int32_t ahead;
+        bool skip;
+    };
+    const Case cases[] = {{30, -33, false}, {30, -34, true}, {60, -16, false},
+                          {60, -17, true},  {30, 0, false},  {30, 5, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fps << " fps, ahead " << c.ahead);
+        Nuv_ScreenFPS = c.fps;
+        Nuv_FramePacer fresh({FakeNow, FakeSleep});
+        gNow = 0;
+        fresh.Start();
+        gNow = 1000 / c.fps - c.ahead;
+        EXPECT_EQ(fresh.EndFrame(), c.ahead);
+        EXPECT_EQ(fresh.SkipPending(), c.skip);
+    }
+}
+
+TEST_F(PacingTest, AtMostTwoFramesInARowAreSkipped) {
+    // A game 5 s behind stays late for all of these frames.
+    std::string pattern;
+    for (int frame = 1; frame <= 9; frame++) {
+        FrameAt(5000 + frame);
+        pattern += pacer.SkipPending() ? 'S' : 'P';
+    }
+    // Frame n's letter says what happens to frame n + 1.
+    EXPECT_EQ(pattern, "SSPSSPSSP");
+}
+
+TEST_F(PacingTest, BackOnScheduleStopsSkipping) {
+    FrameAt(1000);
+    ASSERT_TRUE(pacer.SkipPending());
+    FrameAt(66);
+    EXPECT_FALSE(pacer.SkipPending());
+}
+
+TEST_F(PacingTest, DisablingSkippingClearsAPendingSkip) {
+    FrameAt(1000);
+    ASSERT_TRUE(pacer.SkipPending());
+    Nuv_ScreenSkipEnabled = 0;
+    EXPECT_EQ(FrameAt(2000), 66 - 2000);
+    EXPECT_FALSE(pacer.SkipPending());
+    EXPECT_EQ(FrameAt(3000), 100 - 3000);
+    EXPECT_FALSE(pacer.SkipPending());
+}
+
+TEST_F(PacingTest, RateLineEvery256Frames) {
+    testing::internal::CaptureStdout();
+    for (int frame = 1; frame <= 600; frame++) {
+        // Frame 10 is late; frame 11 is then skipped and counted.
+        FrameAt(frame == 10 ? 1000 : frame * 1000 / 30);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "30 fps, skipped 1\n"        // 255 frames in 8500 ms
+              "30.0006 fps, skipped 0\n"); // 511 frames in 17033 ms
+}
+
+TEST_F(PacingTest, CapOfZeroOrLessMeansUnpaced) {
+    for (int32_t fps : {0, -1, -30}) {
+        Nuv_ScreenFPS = fps;
+        EXPECT_EQ(FrameAt(100000), 0) << fps;
+        EXPECT_FALSE(pacer.SkipPending()) << fps;
+        EXPECT_EQ(FrameAt(0), 0) << fps;
+    }
+}
+
+TEST_F(PacingTest, ScheduleStaysExactPastTwoBillionMilliseconds) {
+    // frames * 1000 leaves 32 bits after 2147483 frames (about 20 hours).
+    testing::internal::CaptureStdout();
+    int32_t ahead = 0;
+    for (int64_t frame = 1; frame <= 2147600; frame++) {
+        ahead = FrameAt(static_cast<int32_t>(frame * 1000 / 30) - 10);
+        if (ahead != 10 || pacer.SkipPending()) {
+            break;
+        }
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ahead, 10);
+    EXPECT_FALSE(pacer.SkipPending());
+}
+
+// The presentation step and the flip, with the screen's pacer on the test
+// clock and a real (unshown) screen whose region tells what was presented.
+class PresentTest : public PacingTest {
+  protected:
+    void SetUp() override {
+        PacingTest::SetUp();
+        ASSERT_NE(server.display, nullptr);
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(Nuv_ScreenCreate("NuvTest", 32, 32, 8));
+        testing::internal::GetCapturedStdout();
+        Nuv_ScreenPacer() = Nuv_FramePacer({FakeNow, FakeSleep});
+        gNow = 700;
+    }
+    void TearDown() override {
+        Nuv_ScreenClose();
+        Nuv_ScreenPacer() = Nuv_FramePacer({Nuv_TimeValueMS, Nuv_TimeSleepMS});
+        PacingTest::TearDown();
+    }
+    int32_t PendingRects() { return Nuv_Screen->region->CountRects(); }
+    XvfbServer server{{"-screen", "0", "320x240x24"}};
+};
+
+TEST_F(PresentTest, FlipPresentsAndSleepsUntilTheFrameIsDue) {
+    Nuv_ScreenAddModifiedRect(-1, 0, 0, 0);
+    Nuv_ScreenFlip();
+    EXPECT_EQ(PendingRects(), 0);
+    EXPECT_EQ(Nuv_Screen->locked, 0);
+    EXPECT_EQ(gSleeps, std::vector<int32_t>{33});
+
+    // Late: no sleep, and the next frame is skipped with its rectangles kept.
+    gNow += 200;
+    Nuv_ScreenFlip();
+    Nuv_ScreenAddModifiedRect(1, 1, 2, 2);
+    Nuv_ScreenFlip();
+    EXPECT_EQ(gSleeps, std::vector<int32_t>{33});
+    EXPECT_EQ(PendingRects(), 1);
+}
+
+TEST_F(PresentTest, UnpacedPresentationLeavesTheScheduleAlone) {
+    EXPECT_EQ(Nuv_ScreenDirectBlit(1), 33);
+    gNow = 700 + 500;
+    Nuv_ScreenDirectBlit(1);
+    ASSERT_TRUE(Nuv_ScreenPacer().SkipPending());
+
+    // While a skip is pending the unpaced form presents nothing either.
+    Nuv_ScreenAddModifiedRect(-1, 0, 0, 0);
+    EXPECT_EQ(Nuv_ScreenDirectBlit(0), 0);
+    EXPECT_EQ(PendingRects(), 1);
+    EXPECT_TRUE(Nuv_ScreenPacer().SkipPending());
+
+    // No frame was counted: the next paced frame is the third.
+    gNow = 700 + 100;
+    EXPECT_EQ(Nuv_ScreenDirectBlit(1), 0);
+    EXPECT_EQ(PendingRects(), 1);
+    EXPECT_EQ(Nuv_ScreenDirectBlit(0), 0);
+    EXPECT_EQ(PendingRects(), 0);
+}
+
+} // namespace
