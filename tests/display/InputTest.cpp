@@ -15,7 +15,9 @@
 #include <sanitizer/lsan_interface.h>
 using IgnoreLeaks = __lsan::ScopedDisabler;
 #else
-struct IgnoreLeaks {};
+struct IgnoreLeaks {
+    ~IgnoreLeaks() {}
+};
 #endif
 
 using namespace nuv_test;
