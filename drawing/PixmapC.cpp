@@ -19,6 +19,7 @@ void convertRect(const uint8_t* src, int32_t srcPitch, Pixel* dst, int32_t dstPi
     const uint8_t* s = pixelAt(src, srcPitch, x, y);
     Pixel* d = pixelAt(dst, dstPitch, x, y);
     for (int32_t j = 0; j < h; ++j, s += srcPitch, d += dstPitch)
+#pragma GCC unroll 4
         for (int32_t i = 0; i < w; ++i)
             d[i] = table[s[i]];
 }
@@ -79,17 +80,19 @@ void convertRect2x(const uint8_t* src, int32_t srcPitch, Pixel* dst, int32_t dst
     if (h & 1)
         convertRow2x(src, srcPitch, dst, dstPitch, x, x + w, y + h - 1, table);
 
+    // Each source pixel is looked up once and stored as a pair; the second
+    // row of a block is a copy of the first.
     using Pair = typename Twin<Pixel>::Type;
     const int32_t pairs = w / 2;
     const uint8_t* s = pixelAt(src, srcPitch, x / 2, y / 2);
     Pixel* d = pixelAt(dst, dstPitch, x, y);
     for (int32_t j = 0; j < h / 2; ++j, s += srcPitch, d += 2 * std::ptrdiff_t{dstPitch}) {
-        Pixel* d1 = d + dstPitch;
+#pragma GCC unroll 4
         for (int32_t i = 0; i < pairs; ++i) {
             const Pair p = twin(table[s[i]]);
             std::memcpy(d + 2 * i, &p, sizeof p);
-            std::memcpy(d1 + 2 * i, &p, sizeof p);
         }
+        std::memcpy(d + dstPitch, d, static_cast<std::size_t>(w) * sizeof(Pixel));
     }
 }
 

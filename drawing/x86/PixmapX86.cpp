@@ -4,7 +4,8 @@
 // for. The row loops run at least once, so each routine returns before them
 // on an empty rectangle. Index registers are pointer-sized; the inner loops
 // run a negative index up to zero against the row's end, or a positive one up
-// to the row's width.
+// to the row's width. Loop heads are aligned: unaligned, the one-pixel loops
+// ran at half speed depending on where the linker put them.
 
 #include "NuvLib/Pixmap.h"
 #include "drawing/PixmapGeometry.h"
@@ -28,7 +29,8 @@ NUV_EXTERN_C void Nuv_X86_PixmapConvertRect8to16(const uint8_t* src, int32_t src
     do {
         intptr_t i = -intptr_t{w};
         uintptr_t pixel;
-        asm volatile("1:\n\t"
+        asm volatile(".p2align 4\n"
+                     "1:\n\t"
                      "movzbl (%[s],%[i]), %k[pixel]\n\t"
                      "movzwl (%[table],%[pixel],2), %k[pixel]\n\t"
                      "movw %w[pixel], (%[d],%[i],2)\n\t"
@@ -54,7 +56,8 @@ NUV_EXTERN_C void Nuv_X86_PixmapConvertRect8to32(const uint8_t* src, int32_t src
     do {
         intptr_t i = -intptr_t{w};
         uintptr_t pixel;
-        asm volatile("1:\n\t"
+        asm volatile(".p2align 4\n"
+                     "1:\n\t"
                      "movzbl (%[s],%[i]), %k[pixel]\n\t"
                      "movl (%[table],%[pixel],4), %k[pixel]\n\t"
                      "movl %k[pixel], (%[d],%[i],4)\n\t"
@@ -109,7 +112,8 @@ NUV_EXTERN_C void Nuv_X86_PixmapCopyRect8MaskSource(const uint8_t* src, int32_t 
         uintptr_t pixel;
         // The byte is compared zero-extended with the whole maskValue, so a
         // value outside 0-255 never matches.
-        asm volatile("1:\n\t"
+        asm volatile(".p2align 4\n"
+                     "1:\n\t"
                      "movzbl (%[s],%[i]), %k[pixel]\n\t"
                      "cmp %[mask], %k[pixel]\n\t"
                      "je 2f\n\t"
@@ -177,6 +181,7 @@ NUV_EXTERN_C NUV_MMX_ROUTINE void Nuv_MMX_PixmapFillRect8(uint8_t* dst, int32_t 
                  "xor %k[i], %k[i]\n\t"
                  "cmp %[groupBytes], %[i]\n\t"
                  "jae 3f\n"
+                 ".p2align 4\n"
                  "2:\n\t"
                  "movq %%mm0, (%[d],%[i])\n\t"
                  "add $8, %[i]\n\t"
@@ -185,6 +190,7 @@ NUV_EXTERN_C NUV_MMX_ROUTINE void Nuv_MMX_PixmapFillRect8(uint8_t* dst, int32_t 
                  "3:\n\t"
                  "cmp %[width], %[i]\n\t"
                  "jae 5f\n"
+                 ".p2align 4\n"
                  "4:\n\t"
                  "movb %b[value], (%[d],%[i])\n\t"
                  "add $1, %[i]\n\t"
@@ -229,6 +235,7 @@ Nuv_MMX_PixmapCopyRect8MaskSource(const uint8_t* src, int32_t srcPitch, uint8_t*
                  "xor %k[i], %k[i]\n\t"
                  "cmp %[groupBytes], %[i]\n\t"
                  "jae 3f\n"
+                 ".p2align 4\n"
                  "2:\n\t"
                  "movq (%[s],%[i]), %%mm0\n\t"
                  "movq (%[d],%[i]), %%mm1\n\t"
@@ -244,6 +251,7 @@ Nuv_MMX_PixmapCopyRect8MaskSource(const uint8_t* src, int32_t srcPitch, uint8_t*
                  "3:\n\t"
                  "cmp %[width], %[i]\n\t"
                  "jae 5f\n"
+                 ".p2align 4\n"
                  "4:\n\t"
                  "movzbl (%[s],%[i]), %k[pixel]\n\t"
                  "cmp %[mask], %k[pixel]\n\t"
