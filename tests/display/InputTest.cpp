@@ -74,6 +74,8 @@ class InputTest : public ::testing::Test {
         ASSERT_TRUE(Nuv_ScreenCreate("NuvTest", kWidth, kHeight, 8));
         ASSERT_TRUE(Nuv_ScreenShow(true));
         testing::internal::GetCapturedStdout();
+        // The focus must reach the server before the first injected key.
+        SyncLibrary();
     }
     void Key(KeySym keysym, bool press) { KeyCode(XKeysymToKeycode(d(), keysym), press); }
     void KeyCode(unsigned keycode, bool press) {
