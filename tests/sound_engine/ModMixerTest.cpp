@@ -1,0 +1,246 @@
+// The sound-effect and music interfaces over a real PCM stream on ALSA's
+// null and file devices: calls on the test's thread race the mixing on the
+// streaming thread.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "sound/MP_Player.h"
+#include "sound/ModMixer.h"
+#include "sound_engine/SoundFixtures.h"
+#include "support/AlsaTestDevice.h"
+#include "support/TempDir.h"
+
+using namespace sound_fixtures;
+
+namespace {
+
+// Runs f(player) with the stream's lock held, as the interface does.
+template <typename F> auto UnderLock(F f) {
+    Nuv_SoundStream* stream = mm_streamer;
+    EXPECT_TRUE(Nuv_LockAcquire(stream->lock));
+    auto result = f(static_cast<MP_Player*>(stream->user));
+    Nuv_LockRelease(stream->lock);
+    return result;
+}
+
+bool EffectPlaying(int32_t voice) {
+    return UnderLock([&](MP_Player* player) {
+        return player->effects[size_t(voice - player->musicVoices)].playing;
+    });
+}
+
+void WriteFile(const std::string& path, const Bytes& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+Bytes ToneWav(size_t frames) {
+    WavSpec spec;
+    spec.bits = 16;
+    spec.rate = 44100;
+    std::vector<int16_t> samples(frames);
+    for (size_t i = 0; i < frames; ++i)
+        samples[i] = int16_t(i / 20 % 2 ? 6000 : -6000);
+    spec.data = Samples16(samples);
+    return MakeWav(spec);
+}
+
+class ModMixerTest : public ::testing::Test {
+  protected:
+    void TearDown() override { Nuv_ModMixerDelete(); }
+    nuv_test::AlsaTestHome home;
+    nuv_test::TempDir dir;
+};
+
+TEST(ModMixerAbsent, EverythingFailsQuietly) {
+    SKIP_WITHOUT(kModModule, "tecnoballz-data");
+    Bytes wav = ToneWav(100);
+    Bytes mod = MakeMod();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Nuv_SoundCreateFromFile("/nonexistent.wav"), nullptr);
+    EXPECT_EQ(Nuv_SoundCreateFromMEM(wav.data(), int32_t(wav.size())), nullptr);
+    int fakeSound = 0;
+    EXPECT_EQ(Nuv_SoundStart(reinterpret_cast<Nuv_Sound>(&fakeSound), 1, 0, 0), -1);
+    EXPECT_EQ(Nuv_ModMixerSongPlayMEM(mod.data(), int32_t(mod.size())), 0);
+    EXPECT_EQ(Nuv_ModMixerSongPlayFile(kModModule), 0);
+    Nuv_ModMixerSongDelete();
+    Nuv_ModMixerSongVolumeSet(0.5f);
+    Nuv_ModMixerDelete();
+    Nuv_SoundDeleteCB(&fakeSound);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(Nuv_SoundGetSamplingRate(), 44100);
+}
+
+TEST(ModMixerAbsent, StubsDoNothing) {
+    int fakeSound = 0;
+    auto sound = reinterpret_cast<Nuv_Sound>(&fakeSound);
+    Nuv_SoundStop(sound);
+    Nuv_SoundSetVolume(sound, 0.5f);
+    Nuv_SoundSetLooping(sound, 1);
+    Nuv_SoundSetSamplingRate(sound, 8000);
+    Nuv_SoundFileDelete(nullptr);
+    Nuv_SoundFileStart(nullptr);
+    Nuv_SoundFileStop(nullptr);
+    EXPECT_EQ(Nuv_SoundIsPlaying(sound), 0);
+    EXPECT_EQ(fakeSound, 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Nuv_SoundFileCreate("song.wav"), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "you're using the wrong one!\n");
+}
+
+TEST_F(ModMixerTest, SongAndEffectsAreMixedIntoTheStream) {
+    SKIP_WITHOUT(kXmModule, "tecnoballz-data");
+    home.UseCapture();
+    MP_Player* player = Nuv_ModMixerCreate(8);
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(mm_streamer, nullptr);
+    EXPECT_EQ(mm_streamer->user, player);
+    EXPECT_EQ(Nuv_ModMixerCreate(3), player) << "the mixer there is stays";
+    EXPECT_EQ(Nuv_ModMixerSongPlayFile(kXmModule), 1);
+    int32_t musicVoices = UnderLock([](MP_Player* p) { return p->musicVoices; });
+    EXPECT_GT(musicVoices, 0);
+    WriteFile(dir / "tone.wav", ToneWav(20000));
+    Nuv_Sound tone = Nuv_SoundCreateFromFile((dir / "tone.wav").c_str());
+    ASSERT_NE(tone, nullptr);
+    // Effects get voices of their own, after the song's, while the
+    // streaming thread mixes.
+    for (int round = 0; round < 200; ++round) {
+        int32_t voice = Nuv_SoundStart(tone, float(round % 10) / 10, float(round % 3) - 1, 0);
+        EXPECT_GE(voice, musicVoices);
+        EXPECT_LT(voice, musicVoices + 8);
+        Nuv_ModMixerSongVolumeSet(float(round % 4) / 4);
+    }
+    EXPECT_EQ(UnderLock([](MP_Player* p) { return MP_Playing(p); }), 1);
+    Nuv_ModMixerDelete();
+    EXPECT_EQ(mm_streamer, nullptr);
+    std::string played = home.ReadCapture();
+    EXPECT_GT(played.size(), 4096u);
+    EXPECT_FALSE(AllSilent(Bytes(played.begin(), played.end())));
+    EXPECT_EQ(Nuv_SoundStart(tone, 1, 0, 0), -1);
+    Bytes mod = MakeMod();
+    EXPECT_EQ(Nuv_ModMixerSongPlayMEM(mod.data(), int32_t(mod.size())), 0);
+}
+
+TEST_F(ModMixerTest, OneShotIsDisposedOfWhenItEnds) {
+    home.UseNull();
+    ASSERT_NE(Nuv_ModMixerCreate(4), nullptr);
+    Bytes wav = ToneWav(2000);
+    Nuv_Sound sound = Nuv_SoundCreateFromMEM(wav.data(), int32_t(wav.size()));
+    ASSERT_NE(sound, nullptr);
+    wav.assign(wav.size(), 0); // the engine holds its own copy
+    int32_t first = Nuv_SoundStart(sound, 1, 0, 1);
+    int32_t second = Nuv_SoundStart(sound, 1, 0, 0);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (UnderLock([&](MP_Player*) { return sound->handle >= 0; }) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_LT(sound->handle, 0) << "its samples were released";
+    EXPECT_FALSE(EffectPlaying(first));
+    EXPECT_FALSE(EffectPlaying(second));
+    // The handle is spent: a start gets a voice that plays nothing.
+    int32_t again = Nuv_SoundStart(sound, 1, 0, 0);
+    EXPECT_GE(again, 0);
+    EXPECT_FALSE(EffectPlaying(again));
+}
+
+TEST_F(ModMixerTest, OneShotTakenOverRunsItsCallbackOnTheCallingThread) {
+    home.UseNull();
+    ASSERT_NE(Nuv_ModMixerCreate(1), nullptr);
+    Bytes wav = ToneWav(44100 * 30);
+    Nuv_Sound longSound = Nuv_SoundCreateFromMEM(wav.data(), int32_t(wav.size()));
+    Nuv_Sound other = Nuv_SoundCreateFromMEM(wav.data(), int32_t(wav.size()));
+    EXPECT_EQ(Nuv_SoundStart(longSound, 1, 0, 1), 0);
+    // The one voice is busy: the next start takes it over.
+    EXPECT_EQ(Nuv_SoundStart(other, 1, 0, 0), 0);
+    EXPECT_LT(longSound->handle, 0);
+    EXPECT_TRUE(EffectPlaying(0));
+}
+
+TEST_F(ModMixerTest, SongsReplaceEachOtherAndFailuresSayWhy) {
+    SKIP_WITHOUT(kModModule, "tecnoballz-data");
+    home.UseNull();
+    ASSERT_NE(Nuv_ModMixerCreate(8), nullptr);
+    auto song = [] { return UnderLock([](MP_Player* p) { return p->song; }); };
+    EXPECT_EQ(Nuv_ModMixerSongPlayFile(kModModule), 1);
+    MODULE* first = song();
+    ASSERT_NE(first, nullptr);
+    Bytes mod = MakeMod(20000, 64);
+    EXPECT_EQ(Nuv_ModMixerSongPlayMEM(mod.data(), int32_t(mod.size())), 1);
+    EXPECT_EQ(UnderLock([](MP_Player* p) { return p->musicVoices; }), 4);
+    EXPECT_EQ(Nuv_ModMixerSongPlayFile((dir / "missing.mod").c_str()), 0);
+    EXPECT_NE(song(), nullptr) << "a missing file leaves the song playing";
+    WriteFile(dir / "notes.txt", Bytes{'n', 'o', 't', 'e', 's', '\n'});
+    EXPECT_EQ(Nuv_ModMixerSongPlayFile((dir / "notes.txt").c_str()), 0);
+    EXPECT_EQ(song(), nullptr) << "a file that does not load stops it";
+    Nuv_ModMixerSongDelete();
+    Bytes wav = ToneWav(44100);
+    Nuv_Sound sound = Nuv_SoundCreateFromMEM(wav.data(), int32_t(wav.size()));
+    int32_t voice = Nuv_SoundStart(sound, 1, 0, 0);
+    EXPECT_EQ(voice, 0);
+    EXPECT_TRUE(EffectPlaying(voice));
+    EXPECT_EQ(Nuv_ModMixerSongPlayMEM(mod.data(), int32_t(mod.size())), 1);
+    Nuv_ModMixerSongDelete();
+    EXPECT_EQ(song(), nullptr);
+    EXPECT_EQ(Nuv_SoundStart(sound, 1, 0, 0), 4) << "effects still play after the song";
+}
+
+TEST_F(ModMixerTest, SongVolumeZeroSilencesMusicOnlyAndPersists) {
+    home.UseNull();
+    ASSERT_NE(Nuv_ModMixerCreate(2), nullptr);
+    Bytes mod = MakeMod(60000, 64);
+    ASSERT_EQ(Nuv_ModMixerSongPlayMEM(mod.data(), int32_t(mod.size())), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Bytes wav = ToneWav(44100 * 10);
+    Nuv_Sound sound = Nuv_SoundCreateFromMEM(wav.data(), int32_t(wav.size()));
+    int32_t voice = Nuv_SoundStart(sound, 1, 0, 0);
+    Nuv_ModMixerSongVolumeSet(0.0f);
+    auto musicVolume = [] { return UnderLock([](MP_Player*) { return VC_VoiceGetVolume(0); }); };
+    EXPECT_EQ(musicVolume(), 0);
+    EXPECT_EQ(UnderLock([&](MP_Player*) { return VC_VoiceGetVolume(UBYTE(voice)); }), 256);
+    ASSERT_EQ(Nuv_ModMixerSongPlayMEM(mod.data(), int32_t(mod.size())), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(musicVolume(), 0) << "a new song starts silent too";
+    Nuv_ModMixerSongVolumeSet(1.0f);
+    EXPECT_EQ(md_musicvolume, 128);
+}
+
+TEST_F(ModMixerTest, SoundsFromSoundBuffers) {
+    home.UseNull();
+    ASSERT_NE(Nuv_ModMixerCreate(4), nullptr);
+    WavSpec mono8;
+    mono8.data = Bytes(1000, 0xC0);
+    Bytes wav8 = MakeWav(mono8);
+    Nuv_SoundBuffer* buffer8 = Nuv_SoundWAVLoadPtr(wav8.data(), int32_t(wav8.size()));
+    ASSERT_NE(buffer8, nullptr);
+    ASSERT_EQ(buffer8->bits, 8);
+    Nuv_Sound sound8 = Nuv_SoundCreateFromSoundBuffer(buffer8);
+    Nuv_SoundBufferDelete(buffer8);
+    ASSERT_NE(sound8, nullptr);
+    EXPECT_EQ(sound8->flags, 0) << "8-bit unsigned";
+    EXPECT_EQ(sound8->length, 1000u);
+    EXPECT_EQ(sound8->speed, 22050u);
+
+    Bytes samples = Samples16({1000, -1000, 2000, -2000});
+    Nuv_SoundBuffer* buffer16 = Nuv_SoundBufferCreate(samples.data(), 8, 11025, 2, 16);
+    testing::internal::CaptureStdout();
+    Nuv_Sound sound16 = Nuv_SoundCreateFromSoundBuffer(buffer16);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "its stereo!\n");
+    Nuv_SoundBufferDelete(buffer16);
+    ASSERT_NE(sound16, nullptr);
+    EXPECT_EQ(sound16->flags, SF_16BITS | SF_SIGNED);
+    EXPECT_EQ(sound16->length, 4u);
+
+    // Delete only stops; the sound plays on afterwards.
+    Nuv_SoundDelete(sound8);
+    int32_t voice = Nuv_SoundStart(sound8, 1, 0, 0);
+    EXPECT_GE(voice, 0);
+    EXPECT_EQ(Nuv_SoundIsPlaying(sound8), 0);
+}
+
+} // namespace
