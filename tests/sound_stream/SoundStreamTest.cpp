@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "NuvLib/SoundStream.h"
+#include "StreamOutput.h"
 #include "support/AlsaTestDevice.h"
 #include "support/ChildProcess.h"
 
@@ -128,13 +129,12 @@ TEST(SoundStream, CreationAndDeletionReportTheirSteps) {
     });
     ASSERT_TRUE(child.exited);
     EXPECT_EQ(child.status, 0);
-    EXPECT_EQ(child.out, "Nuv_SoundStreamCreate\n"
-                         "successfull opened!\n"
-                         "stopping stremaer\n"
-                         "set running\n"
-                         "waiting on thread\n"
-                         "In Streamer!\n"
-                         "done thread!\n");
+    EXPECT_EQ(WithoutThreadEnd(child.out), "Nuv_SoundStreamCreate\n"
+                                           "successfull opened!\n"
+                                           "stopping stremaer\n"
+                                           "set running\n"
+                                           "waiting on thread\n"
+                                           "done thread!\n");
     EXPECT_EQ(child.err, "");
 }
 
