@@ -132,7 +132,7 @@ echo "demo: game output (out/demo/demo.log):"
 sed 's/^/  /' "$out/demo.log"
 if [ -n "$audio" ]; then
   sleep 0.5 # the sink's last blocks
-  kill -INT "$audio"
+  kill "$audio" # parec ends the file properly on SIGTERM
   wait "$audio" 2>/dev/null || true
   echo "demo: sound out/demo/demo-audio.wav ($(soxi -d "$out/demo-audio.wav"))"
 fi
