@@ -28,10 +28,10 @@ bool ClipToBackBuffer(Nuv_RectStruct* r, int32_t width, int32_t height) {
     return r->left < r->right && r->top < r->bottom;
 }
 
-void Convert(const Nuv_ScreenDesc* s, int32_t scale, const Nuv_RectStruct& r) {
+void Convert(const Nuv_ScreenDesc* s, int32_t scale, int32_t depth, const Nuv_RectStruct& r) {
     const int32_t x = r.left, y = r.top, w = r.right - r.left, h = r.bottom - r.top;
     const bool x1 = scale == 1;
-    switch (s->d_depth) {
+    switch (depth) {
     case 8:
         (x1 ? Nuv_PixmapConvertRect8to8
             : Nuv_PixmapConvertRect8to8x2)(s->buffer, s->pitch, static_cast<uint8_t*>(s->d_buffer),
@@ -41,7 +41,7 @@ void Convert(const Nuv_ScreenDesc* s, int32_t scale, const Nuv_RectStruct& r) {
     case 16:
         (x1 ? Nuv_PixmapConvertRect8to16 : Nuv_PixmapConvertRect8to16x2)(
             s->buffer, s->pitch, static_cast<uint16_t*>(s->d_buffer), s->d_pitch / 2, x, y, w, h,
-            s->d_depth == 15 ? s->pal15 : s->pal16);
+            depth == 15 ? s->pal15 : s->pal16);
         break;
     case 32:
         (x1 ? Nuv_PixmapConvertRect8to32 : Nuv_PixmapConvertRect8to32x2)(
@@ -58,8 +58,9 @@ void Convert(const Nuv_ScreenDesc* s, int32_t scale, const Nuv_RectStruct& r) {
 void Nuv_XScreen::Blit() {
     Nuv_ScreenDesc* s = Nuv_Screen;
     Nuv_Region* region = s->region;
-    // Read once: the toggle key may change it from the input thread.
+    // Read once: the toggle key may change them from the input thread.
     const int32_t scale = Nuv_LoadShared(s->d_scale);
+    const int32_t depth = Nuv_LoadShared(s->d_depth);
     const int32_t count = region->CountRects();
     for (int32_t i = 0; i < count; i++) {
         Nuv_RectStruct* r = region->RectAt(i);
@@ -68,13 +69,13 @@ void Nuv_XScreen::Blit() {
         }
     }
     region->Scale(scale);
-    if (scale != 1 && s->d_depth == 8) {
+    if (scale != 1 && depth == 8) {
         std::printf("blitting 2x\n");
     }
     for (int32_t i = 0; i < count; i++) {
         const Nuv_RectStruct* r = region->RectAt(i);
         if (r && r->left < r->right) {
-            Convert(s, scale, *r);
+            Convert(s, scale, depth, *r);
         }
     }
     Lock();

@@ -93,6 +93,10 @@ class HookRecorder {
         changed.wait_for(lock, std::chrono::seconds(10), [&] { return done(calls); });
         return calls;
     }
+    size_t Count() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return calls.size();
+    }
     std::vector<HookCall> WaitFor(size_t n) {
         return WaitUntil([n](const std::vector<HookCall>& c) { return c.size() >= n; });
     }

@@ -198,6 +198,60 @@ TEST_F(InputTest, PointerInBackBufferPixels) {
     EXPECT_EQ(y, 25);
 }
 
+TEST_F(InputTest, DragBeyondTheLeftEdgeGivesNegativeCoordinates) {
+    Open(false);
+    Nuv_ScreenSetScale(2);
+    SyncLibrary();
+    PointerTo(20, 20);
+    Button(1, true);
+    PointerTo(-7, 20); // the press grabs the pointer for the window
+    Button(1, false);
+    const std::vector<HookCall> expected = {{HookCall::Move, {10, 10}},
+                                            {HookCall::Button, {10, 10, 0, 1}},
+                                            {HookCall::Move, {-3, 10}},
+                                            {HookCall::Button, {-3, 10, 0, 0}}};
+    EXPECT_EQ(WaitFor(expected.size()), expected);
+}
+
+TEST_F(InputTest, UnsetMouseHooksLeaveThePositionAlone) {
+    HookRecorder::Get().Install(false);
+    Nuv_HookSetEventMouseMove(nullptr);
+    Nuv_HookSetEventMouseButton(nullptr);
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(Nuv_ScreenCreate("NuvTest", kWidth, kHeight, 8));
+    ASSERT_TRUE(Nuv_ScreenShow(true));
+    testing::internal::GetCapturedStdout();
+    SyncLibrary();
+    PointerTo(30, 30);
+    Button(1, true);
+    Button(1, false);
+    Key(XK_d, true);
+    const std::vector<HookCall> expected = {{HookCall::Key, {0, 0, 100, 1, 0}}};
+    EXPECT_EQ(WaitFor(1), expected);
+}
+
+// The game's thread presents while the input thread resizes the window for
+// the toggle key; both use the connection and the scale.
+TEST_F(InputTest, ToggleWhileTheGameFlips) {
+    UnpacedFlips unpaced;
+    Open(false);
+    const int toggles = 9;
+    for (int i = 0; i < toggles; i++) {
+        Key(XK_KP_Enter, true);
+        Key(XK_KP_Enter, false);
+    }
+    testing::internal::CaptureStdout();
+    HookRecorder& recorder = HookRecorder::Get();
+    for (int frame = 0; frame < 5000 && recorder.Count() < 2 * toggles; frame++) {
+        Nuv_ScreenAddModifiedRect(-1, 0, 0, 0);
+        Nuv_ScreenFlip();
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(recorder.Count(), 2u * toggles);
+    EXPECT_EQ(Nuv_Screen->scale, 2);
+    EXPECT_EQ(Nuv_Screen->d_width, kWidth * 2);
+}
+
 TEST_F(InputTest, WarpMovesThePointerInWindowPixels) {
     Open();
     Nuv_ScreenSetScale(2);
