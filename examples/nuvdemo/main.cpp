@@ -356,9 +356,9 @@ int GameMain(int argc, char** argv) {
         return 2;
     }
 
-    InputStart();
     if (!Nuv_ScreenCreate("NuvLib demo", kScreenWidth, kScreenHeight, 8))
         return 1;
+    InputStart(); /* the hooks are called from Nuv_ScreenShow on */
     Nuv_ScreenSetMaxFPS(opt.fps);
 
     /* Start black, with the picture already in the back buffer; the first
