@@ -7,6 +7,7 @@
 
 #include "NuvLib/Core.h"
 #include "NuvLib/Screen.h"
+#include "core/Hooks.h"
 #include "display/Backend.h"
 
 Nuv_FramePacer::Nuv_FramePacer(Nuv_PaceClock clock) : clock(clock) {}
@@ -77,7 +78,7 @@ int32_t Nuv_ScreenDirectBlit(int32_t pace) {
 
 void Nuv_ScreenFlip(void) {
     if (Nuv_BackendCloseRequested()) {
-        Nuv_EventVoidFunc quit = Nuv_EventQuit;
+        Nuv_EventVoidFunc quit = Nuv_HookRead(Nuv_EventQuit);
         if (!quit) {
             std::exit(0);
         }

@@ -16,7 +16,9 @@ struct Entry {
 };
 
 pthread_mutex_t tableLock = PTHREAD_MUTEX_INITIALIZER;
-Nuv_List table(10); // of Entry, under tableLock
+// Of Entry, under tableLock. Never destroyed: threads still running when the
+// process exits keep their entries, which must not be left unreachable.
+Nuv_List& table = *new Nuv_List(10);
 Nuv_ThreadHandle lastHandle = 0;
 
 int32_t Find(Nuv_ThreadHandle handle) {

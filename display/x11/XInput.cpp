@@ -7,6 +7,7 @@
 
 #include "NuvLib/Core.h"
 #include "NuvLib/Screen.h"
+#include "core/Hooks.h"
 #include "display/Backend.h"
 #include "display/x11/XScreen.h"
 
@@ -88,7 +89,7 @@ void Nuv_XScreen::ProcessEvent(XEvent* event) {
     case KeyPress:
     case KeyRelease: {
         const int32_t code = xlatekey(event);
-        Nuv_EventKeyFunc key = Nuv_EventKey;
+        Nuv_EventKeyFunc key = Nuv_HookRead(Nuv_EventKey);
         if (key) {
             key(Nuv_LoadShared(s->mousex), Nuv_LoadShared(s->mousey), code, event->type == KeyPress,
                 0);
@@ -97,7 +98,7 @@ void Nuv_XScreen::ProcessEvent(XEvent* event) {
     }
     case ButtonPress:
     case ButtonRelease: {
-        Nuv_EventMouseButtonFunc button = Nuv_EventMouseButton;
+        Nuv_EventMouseButtonFunc button = Nuv_HookRead(Nuv_EventMouseButton);
         if (!button) {
             break;
         }
@@ -113,7 +114,7 @@ void Nuv_XScreen::ProcessEvent(XEvent* event) {
         break;
     }
     case MotionNotify: {
-        Nuv_EventMouseMoveFunc move = Nuv_EventMouseMove;
+        Nuv_EventMouseMoveFunc move = Nuv_HookRead(Nuv_EventMouseMove);
         if (!move) {
             break;
         }
@@ -124,7 +125,7 @@ void Nuv_XScreen::ProcessEvent(XEvent* event) {
         break;
     }
     case Expose: {
-        Nuv_EventRedrawFunc redraw = Nuv_EventRedraw;
+        Nuv_EventRedrawFunc redraw = Nuv_HookRead(Nuv_EventRedraw);
         if (redraw) {
             const XExposeEvent& e = event->xexpose;
             Nuv_RectStruct rect = {e.x / scale, e.y / scale, (e.x + e.width) / scale,
