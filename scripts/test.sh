@@ -15,7 +15,7 @@ build() { # build NAME CMAKE-ARGS...
 check() { # check NAME CTEST-ARGS...
   local dir=build/$1; shift
   echo "=== tests: $dir"
-  (cd "$dir" && ctest --output-on-failure --timeout 600 -j"$jobs" "$@")
+  (cd "$dir" && ctest --output-on-failure --no-tests=error --timeout 600 -j"$jobs" "$@")
 }
 
 build normal -DCMAKE_BUILD_TYPE=RelWithDebInfo
