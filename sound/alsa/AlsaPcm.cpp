@@ -54,10 +54,8 @@ int SetHardwareParams(snd_pcm_t* pcm, const PcmParams& params, snd_pcm_uframes_t
     int err;
     if ((err = snd_pcm_hw_params_any(pcm, hw)) < 0)
         return err;
-    // Block and stream modes are gone: every transfer is whole frames.
-    snd_pcm_access_t access =
-        params.interleaved ? SND_PCM_ACCESS_RW_INTERLEAVED : SND_PCM_ACCESS_RW_NONINTERLEAVED;
-    if ((err = snd_pcm_hw_params_set_access(pcm, hw, access)) < 0)
+    // The old block mode has no counterpart: every transfer is whole frames.
+    if ((err = snd_pcm_hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED)) < 0)
         return err;
     if ((err = snd_pcm_hw_params_set_format(pcm, hw, SND_PCM_FORMAT_S16_LE)) < 0)
         return err;

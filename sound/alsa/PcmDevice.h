@@ -13,23 +13,16 @@ namespace nuv {
 
 struct PcmHandle;
 
-enum PcmSampleFormat { kPcmFormatS16LE };
-enum PcmStartMode { kPcmStartWhenFull }; // start once every fragment is filled
-enum PcmStopMode { kPcmStopAtUnderrun };
-
-// Channel parameters, in the platform's neutral terms; each implementation
-// maps them to its own numbering.
+// Channel parameters. Every channel is set up for signed 16-bit
+// little-endian samples, voices interleaved frame by frame, started once
+// all its fragments are filled and stopped when it runs dry (an underrun);
+// each implementation states those in its own numbering.
 struct PcmParams {
-    bool blockMode;   // whole fragments are transferred
-    bool interleaved; // voices interleaved frame by frame
-    PcmSampleFormat format;
     int32_t rate;
     int32_t voices;
-    PcmStartMode startMode;
-    PcmStopMode stopMode;
-    int32_t fragmentSize;     // bytes
-    int32_t fragmentsMinFree; // free fragments that wake a blocked writer
-    int32_t fragmentsMaxQueued;
+    int32_t fragmentSize;       // bytes
+    int32_t fragmentsMinFree;   // free fragments that wake a blocked writer
+    int32_t fragmentsMaxQueued; // filled fragments the device holds at most
 };
 
 // Channel state codes, the same on every platform.

@@ -157,16 +157,8 @@ Nuv_SoundStream* Nuv_SoundStreamCreate(int32_t, int32_t, int32_t, Nuv_SoundStrea
         SetupFailed(stream, "snd_plugin_set_disable failed: %s\n", err);
         return nullptr;
     }
-    device->params.blockMode = true;
-    device->params.interleaved = true;
-    device->params.format = kPcmFormatS16LE;
-    device->params.rate = 44100;
-    device->params.voices = 2;
-    device->params.startMode = kPcmStartWhenFull;
-    device->params.stopMode = kPcmStopAtUnderrun;
-    device->params.fragmentSize = 2048;
-    device->params.fragmentsMinFree = 1;
-    device->params.fragmentsMaxQueued = 2;
+    // Two fragments of 2048 bytes (11.6 ms each) at most in the device.
+    device->params = {44100, 2, 2048, 1, 2};
     err = PcmSetParams(device->pcm, device->params);
     if (err < 0) {
         SetupFailed(stream, "snd_pcm_plugin_params failed: %s\n", err);

@@ -26,7 +26,7 @@ void Put16(Bytes& b, size_t at, uint16_t v) {
 // the number of samples.
 Bytes MakeWav(uint16_t channels, uint32_t rate, uint16_t bits, const Bytes& samples,
               int64_t dataLength = -1) {
-    Bytes b(44);
+    Bytes b(44 + samples.size());
     memcpy(&b[0], "RIFF", 4);
     Put32(b, 4, 36 + samples.size());
     memcpy(&b[8], "WAVEfmt ", 8);
@@ -39,7 +39,7 @@ Bytes MakeWav(uint16_t channels, uint32_t rate, uint16_t bits, const Bytes& samp
     Put16(b, 34, bits);
     memcpy(&b[36], "data", 4);
     Put32(b, 40, dataLength < 0 ? samples.size() : static_cast<uint32_t>(dataLength));
-    b.insert(b.end(), samples.begin(), samples.end());
+    std::copy(samples.begin(), samples.end(), b.begin() + 44);
     return b;
 }
 
