@@ -45,7 +45,8 @@ wait_for() {
 Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
 pids+=($!)
 wait_for test -s "$tmp/display" || { cat "$tmp/xvfb.log"; echo "demo: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$(head -n1 "$tmp/display")
+DISPLAY=:$(head -n1 "$tmp/display")
+export DISPLAY
 
 # Without a sound card, the library's ALSA default device goes to a private
 # PulseAudio server with a null sink, whose monitor is recorded to a WAV file;
