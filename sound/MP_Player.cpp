@@ -478,7 +478,9 @@ int32_t MP_PlaySongMEM(MP_Player* player, const void* image, int32_t length) {
         return 0;
     MP_StopSong(player);
     MODULE* song = nullptr;
-    if (image != nullptr && length > 0)
+    // With every voice taken by effects a song would get none, which
+    // libmikmod's player does not survive.
+    if (image != nullptr && length > 0 && SongChannelLimit(player) > 0)
         song = Player_LoadMem(static_cast<const char*>(image), length, SongChannelLimit(player), 0);
     ResetEffectVoices(player);
     if (song == nullptr) {

@@ -408,6 +408,17 @@ TEST_F(PlayerTest, RefusedModulesLeaveNoSong) {
     EXPECT_FALSE(AllSilent(Mix(4096)));
 }
 
+TEST_F(PlayerTest, NoSongWhenEffectsTakeEveryVoice) {
+    MP_DeletePlayer(player);
+    player = MP_CreatePlayer(-1, 300);
+    ASSERT_EQ(player->effects.size(), 255u);
+    Bytes mod = MakeMod();
+    EXPECT_EQ(MP_PlaySongMEM(player, mod.data(), int32_t(mod.size())), 0);
+    Nuv_Sound sound = ConstantSound(100);
+    EXPECT_EQ(MP_PlaySound(player, sound, 1, 0), 0);
+    EXPECT_FALSE(AllSilent(Mix(4096)));
+}
+
 TEST_F(PlayerTest, SongStopsAtTheEndOfItsOrderList) {
     // 8 rows at speed 1: 8 ticks of 882 frames.
     Bytes mod = MakeMod(200, 8);

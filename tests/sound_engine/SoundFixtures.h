@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -114,6 +115,10 @@ struct PackagedModule {
     const char* package;
     const char* path;
 };
+
+inline void PrintTo(const PackagedModule& module, std::ostream* out) {
+    *out << module.path;
+}
 
 // Real modules from Debian packages; area1-game2.mod is really an XM.
 inline const std::vector<PackagedModule>& PackagedModules() {
