@@ -207,7 +207,8 @@ TEST(SoundStream, DeleteWaitsForTheLockAndOneMoreBlock) {
     ASSERT_NE(stream, nullptr);
     ASSERT_TRUE(producer.WaitForCalls(2));
     ASSERT_TRUE(Nuv_LockAcquire(stream->lock));
-    std::this_thread::sleep_for(20ms); // the thread is now waiting for the lock
+    // Ample time for the thread to finish its write and wait for the lock.
+    std::this_thread::sleep_for(200ms);
     int held = producer.Calls();
 
     std::mutex mutex;
@@ -251,9 +252,9 @@ TEST(SoundStream, KeepsPaceWithARealTimeDeviceAndRecoversFromAnUnderrun) {
     std::string out = testing::internal::GetCapturedStdout();
     ASSERT_TRUE(filled);
 
-    // Blocks 10 to 30 take at least about half their playing time (a
-    // non-blocking device takes well under a millisecond for them).
-    auto paced = producer.times[30] - producer.times[10];
+    // The 20 blocks after block 9 take at least about half their playing
+    // time (a non-blocking device takes well under a millisecond for them).
+    auto paced = producer.times[29] - producer.times[9];
     EXPECT_GT(paced, 20 * 23.2ms / 2) << "writes do not block";
 
     const std::string shortWrite = "snd_pcm_write failed: BytesToWrite (4096) != BytesWritten (";
