@@ -3,8 +3,8 @@
 //
 // Effect voices are driven through libmikmod's mixer-level VC_ calls: the
 // Voice_ calls take a signed byte for the voice number and so cannot reach
-// voices above 127, and the mixer-level calls do not check the voice
-// number, so the player always knows libmikmod's exact voice counts.
+// voices above 127. The mixer-level calls do not check the voice number:
+// the player keeps libmikmod's exact voice counts.
 
 #include "sound/MP_Player.h"
 
@@ -262,7 +262,8 @@ Nuv_Sound CreateSound(MP_Player* player, const void* samples, ULONG frames, ULON
     try {
         player->sounds.push_back(sound);
     } catch (const std::bad_alloc&) {
-        VC_SampleUnload(sound->handle);
+        if (sound->handle >= 0)
+            VC_SampleUnload(sound->handle);
         std::free(sound);
         return nullptr;
     }

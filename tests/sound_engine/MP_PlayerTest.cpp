@@ -408,6 +408,19 @@ TEST_F(PlayerTest, RefusedModulesLeaveNoSong) {
     EXPECT_FALSE(AllSilent(Mix(4096)));
 }
 
+TEST_F(PlayerTest, SecondSongReplacesTheFirst) {
+    Bytes first = MakeMod(20000, 32), second = MakeMod(30000, 48);
+    ASSERT_EQ(MP_PlaySongMEM(player, first.data(), int32_t(first.size())), 1);
+    Mix(4096);
+    EXPECT_FALSE(VC_VoiceStopped(0));
+    ASSERT_EQ(MP_PlaySongMEM(player, second.data(), int32_t(second.size())), 1);
+    for (UBYTE voice = 0; voice < 4; ++voice)
+        EXPECT_TRUE(VC_VoiceStopped(voice)) << "the first song's voices stopped";
+    Mix(4096);
+    EXPECT_FALSE(VC_VoiceStopped(0)) << "the second song plays";
+    EXPECT_EQ(player->song->samples[0].length, 30000u);
+}
+
 TEST_F(PlayerTest, NoSongWhenEffectsTakeEveryVoice) {
     MP_DeletePlayer(player);
     player = MP_CreatePlayer(-1, 300);
