@@ -61,8 +61,10 @@ class PulseNullSink;
 class AlsaTestHome {
   public:
     AlsaTestHome() : dir_(temp_.path()) {
-        Swap("HOME", dir_);
-        Swap("XDG_CONFIG_HOME", dir_ + "/.config");
+        Swap("HOME", dir_.c_str());
+        Swap("XDG_CONFIG_HOME", (dir_ + "/.config").c_str());
+        // A configuration path of the caller's would keep .asoundrc unread.
+        Swap("ALSA_CONFIG_PATH", nullptr);
         snd_config_update_free_global();
     }
     ~AlsaTestHome() {
@@ -100,10 +102,14 @@ class AlsaTestHome {
     inline void UsePulse(const PulseNullSink& pulse);
 
   private:
-    void Swap(const char* name, const std::string& value) {
+    // Sets (or, for null, removes) a variable until the destructor.
+    void Swap(const char* name, const char* value) {
         const char* old = getenv(name);
         saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        setenv(name, value.c_str(), 1);
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
     }
 
     TempDir temp_;
