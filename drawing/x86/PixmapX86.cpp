@@ -4,8 +4,8 @@
 // for. The row loops run at least once, so each routine returns before them
 // on an empty rectangle. Index registers are pointer-sized; the inner loops
 // run a negative index up to zero against the row's end, or a positive one up
-// to the row's width. Loop heads are aligned: unaligned, the one-pixel loops
-// ran at half speed depending on where the linker put them.
+// to the row's width. Loop heads are aligned, so that the speed of a loop
+// does not depend on where the linker puts it.
 
 #include "NuvLib/Pixmap.h"
 #include "drawing/PixmapGeometry.h"
@@ -17,58 +17,77 @@
 using nuv::isEmptyRect;
 using nuv::pixelAt;
 
+namespace {
+
+// The conversions' row loop, for the row ending at %[s] and %[d], with the
+// negative index %[i] counting up to zero. Each pixel: load the source byte,
+// zero-extend it, load its SIZE-byte table entry with LOAD and store it with
+// STORE from the register named with modifier REG. Two pixels per pass (the
+// first alone when the count is odd): the same steps, but a one-pixel loop
+// ran at half speed on some code placements and buffers.
+// clang-format off
+#define NUV_CONVERT_ROW(LOAD, STORE, REG, SIZE) \
+    "test $1, %[i]\n\t" \
+    "jz 1f\n\t" \
+    "movzbl (%[s],%[i]), %k[pixel]\n\t" \
+    LOAD " (%[table],%[pixel]," SIZE "), %k[pixel]\n\t" \
+    STORE " %" REG "[pixel], (%[d],%[i]," SIZE ")\n\t" \
+    "add $1, %[i]\n\t" \
+    "jz 2f\n" \
+    ".p2align 4\n" \
+    "1:\n\t" \
+    "movzbl (%[s],%[i]), %k[pixel]\n\t" \
+    "movzbl 1(%[s],%[i]), %k[next]\n\t" \
+    LOAD " (%[table],%[pixel]," SIZE "), %k[pixel]\n\t" \
+    LOAD " (%[table],%[next]," SIZE "), %k[next]\n\t" \
+    STORE " %" REG "[pixel], (%[d],%[i]," SIZE ")\n\t" \
+    STORE " %" REG "[next], " SIZE "(%[d],%[i]," SIZE ")\n\t" \
+    "add $2, %[i]\n\t" \
+    "jnz 1b\n" \
+    "2:"
+// clang-format on
+
+template <typename Pixel>
+void convertRect(const uint8_t* src, int32_t srcPitch, Pixel* dst, int32_t dstPitch, int32_t x,
+                 int32_t y, int32_t w, int32_t h, const Pixel* table) {
+    static_assert(sizeof(Pixel) == 2 || sizeof(Pixel) == 4);
+    if (isEmptyRect(w, h))
+        return;
+    const uint8_t* sEnd = pixelAt(src, srcPitch, x, y) + w;
+    Pixel* dEnd = pixelAt(dst, dstPitch, x, y) + w;
+    int32_t rows = h;
+    do {
+        intptr_t i = -intptr_t{w};
+        uintptr_t pixel, next;
+        if constexpr (sizeof(Pixel) == 2)
+            asm volatile(NUV_CONVERT_ROW("movzwl", "movw", "w", "2")
+                         : [i] "+r"(i), [pixel] "=&r"(pixel), [next] "=&r"(next)
+                         : [s] "r"(sEnd), [d] "r"(dEnd), [table] "r"(table)
+                         : "memory", "cc");
+        else
+            asm volatile(NUV_CONVERT_ROW("movl", "movl", "k", "4")
+                         : [i] "+r"(i), [pixel] "=&r"(pixel), [next] "=&r"(next)
+                         : [s] "r"(sEnd), [d] "r"(dEnd), [table] "r"(table)
+                         : "memory", "cc");
+        sEnd += srcPitch;
+        dEnd += dstPitch;
+    } while (--rows);
+}
+
+} // namespace
+
 NUV_EXTERN_C void Nuv_X86_PixmapConvertRect8to16(const uint8_t* src, int32_t srcPitch,
                                                  uint16_t* dst, int32_t dstPitch, int32_t x,
                                                  int32_t y, int32_t w, int32_t h,
                                                  const uint16_t* table) {
-    if (isEmptyRect(w, h))
-        return;
-    const uint8_t* sEnd = pixelAt(src, srcPitch, x, y) + w;
-    uint16_t* dEnd = pixelAt(dst, dstPitch, x, y) + w;
-    int32_t rows = h;
-    do {
-        intptr_t i = -intptr_t{w};
-        uintptr_t pixel;
-        asm volatile(".p2align 4\n"
-                     "1:\n\t"
-                     "movzbl (%[s],%[i]), %k[pixel]\n\t"
-                     "movzwl (%[table],%[pixel],2), %k[pixel]\n\t"
-                     "movw %w[pixel], (%[d],%[i],2)\n\t"
-                     "add $1, %[i]\n\t"
-                     "jnz 1b"
-                     : [i] "+r"(i), [pixel] "=&r"(pixel)
-                     : [s] "r"(sEnd), [d] "r"(dEnd), [table] "r"(table)
-                     : "memory", "cc");
-        sEnd += srcPitch;
-        dEnd += dstPitch;
-    } while (--rows);
+    convertRect(src, srcPitch, dst, dstPitch, x, y, w, h, table);
 }
 
 NUV_EXTERN_C void Nuv_X86_PixmapConvertRect8to32(const uint8_t* src, int32_t srcPitch,
                                                  uint32_t* dst, int32_t dstPitch, int32_t x,
                                                  int32_t y, int32_t w, int32_t h,
                                                  const uint32_t* table) {
-    if (isEmptyRect(w, h))
-        return;
-    const uint8_t* sEnd = pixelAt(src, srcPitch, x, y) + w;
-    uint32_t* dEnd = pixelAt(dst, dstPitch, x, y) + w;
-    int32_t rows = h;
-    do {
-        intptr_t i = -intptr_t{w};
-        uintptr_t pixel;
-        asm volatile(".p2align 4\n"
-                     "1:\n\t"
-                     "movzbl (%[s],%[i]), %k[pixel]\n\t"
-                     "movl (%[table],%[pixel],4), %k[pixel]\n\t"
-                     "movl %k[pixel], (%[d],%[i],4)\n\t"
-                     "add $1, %[i]\n\t"
-                     "jnz 1b"
-                     : [i] "+r"(i), [pixel] "=&r"(pixel)
-                     : [s] "r"(sEnd), [d] "r"(dEnd), [table] "r"(table)
-                     : "memory", "cc");
-        sEnd += srcPitch;
-        dEnd += dstPitch;
-    } while (--rows);
+    convertRect(src, srcPitch, dst, dstPitch, x, y, w, h, table);
 }
 
 NUV_EXTERN_C void Nuv_X86_PixmapCopyRect8(const uint8_t* src, int32_t srcPitch, uint8_t* dst,
