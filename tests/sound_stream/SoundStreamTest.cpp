@@ -270,4 +270,24 @@ TEST(SoundStream, KeepsPaceWithARealTimeDeviceAndRecoversFromAnUnderrun) {
     ExpectSameBytes(home.ReadCapture(), producer.produced);
 }
 
+// Delete lets the device play out what it holds before closing it: the
+// last block written is heard at the sink.
+TEST(SoundStream, DeleteLetsTheDevicePlayOutItsQueue) {
+    nuv_test::AlsaTestHome home;
+    nuv_test::PulseNullSink pulse(home);
+    ASSERT_TRUE(pulse.Running()) << pulse.Log();
+    home.UsePulse(pulse);
+    nuv_test::PulseRecording heard(pulse, home);
+    ASSERT_TRUE(heard.Started());
+
+    Producer producer;
+    Nuv_SoundStream* stream = Nuv_SoundStreamCreate(44100, 16, 2, Producer::Fill, &producer);
+    ASSERT_NE(stream, nullptr);
+    ASSERT_TRUE(producer.WaitForCalls(20));
+    Nuv_SoundStreamDelete(stream);
+    ASSERT_GE(producer.produced.size(), 4096u);
+    EXPECT_TRUE(heard.HasPlayed(producer.produced.substr(producer.produced.size() - 4096)))
+        << heard.Heard().size() << " bytes heard";
+}
+
 } // namespace

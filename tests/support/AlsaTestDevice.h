@@ -15,6 +15,8 @@
 //   ASSERT_TRUE(pulse.Running()) << pulse.Log();
 //   home.UsePulse(pulse);               // default PCM consumed at real rate
 //   home.UseCapture("raw", nuv_test::PulsePcm(pulse)); // both: captured, real rate
+//   nuv_test::PulseRecording heard(pulse, home);      // what the sink really played
+//   ASSERT_TRUE(heard.Started());  ... play ...  EXPECT_TRUE(heard.HasPlayed(bytes));
 //
 // Null and file devices never block and never underrun; the PulseAudio
 // null sink plays at 44100 frames per second, so writes block and a late
@@ -54,6 +56,36 @@ inline std::string ReadWholeFile(const std::string& path) {
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
+}
+
+// Starts a program found on PATH with its standard output and error going
+// to logPath; returns its pid, or 0.
+inline pid_t Spawn(std::vector<std::string> args, std::vector<std::string> env,
+                   const std::string& logPath) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    std::vector<char*> argv, envp;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+        pid = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+inline void StopProcess(pid_t pid) {
+    if (pid != 0) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
 }
 
 class PulseNullSink;
@@ -147,30 +179,11 @@ class PulseNullSink {
                                          "module-native-protocol-unix socket=" + socket_ +
                                              " auth-anonymous=1"};
 
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        std::vector<char*> argv, envp;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (auto& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        if (posix_spawnp(&pid_, "pulseaudio", &actions, nullptr, argv.data(), envp.data()) != 0)
-            pid_ = 0;
-        posix_spawn_file_actions_destroy(&actions);
+        pid_ = Spawn(args, env, log_);
         if (pid_ != 0)
             WaitForSocket();
     }
-    ~PulseNullSink() {
-        if (pid_ != 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
+    ~PulseNullSink() { StopProcess(pid_); }
     PulseNullSink(const PulseNullSink&) = delete;
     PulseNullSink& operator=(const PulseNullSink&) = delete;
 
@@ -222,6 +235,45 @@ inline void AlsaTestHome::UsePulse(const PulseNullSink& pulse) {
     UseConfig("pcm.!default " + PulsePcm(pulse) + "\nctl.!default {\n  type pulse\n  server \"" +
               pulse.Server() + "\"\n}\n");
 }
+
+// Records what the null sink plays (its monitor) into a file, as raw signed
+// 16-bit little-endian stereo at 44100 Hz, from Start() until destroyed.
+class PulseRecording {
+  public:
+    PulseRecording(const PulseNullSink& pulse, const AlsaTestHome& home)
+        : path_(home.Dir() + "/heard.raw") {
+        pid_ = Spawn({"parec", "--server=" + pulse.Server(), "--device=null.monitor", "--raw",
+                      "--format=s16le", "--rate=44100", "--channels=2", "--latency-msec=5", path_},
+                     {"HOME=" + home.Dir()}, home.Dir() + "/parec.log");
+    }
+    ~PulseRecording() { StopProcess(pid_); }
+    PulseRecording(const PulseRecording&) = delete;
+    PulseRecording& operator=(const PulseRecording&) = delete;
+
+    // Waits until the monitor's sound (silence at first) reaches the file.
+    bool Started() const {
+        return WaitFor([&] { return !Heard().empty(); });
+    }
+    // Waits until bytes have been played, whole.
+    bool HasPlayed(const std::string& bytes) const {
+        return WaitFor([&] { return Heard().find(bytes) != std::string::npos; });
+    }
+    std::string Heard() const { return ReadWholeFile(path_); }
+
+  private:
+    template <class Test> bool WaitFor(Test test) const {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!test()) {
+            if (pid_ == 0 || std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
+    std::string path_;
+    pid_t pid_ = 0;
+};
 
 } // namespace nuv_test
 
