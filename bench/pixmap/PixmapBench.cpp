@@ -28,30 +28,6 @@ struct Frame {
     const char* name;
 };
 
-// Best of several timed runs, each long enough to dwarf the clock.
-double megapixelsPerSecond(const std::function<void()>& run, double pixelsPerRun) {
-    using Clock = std::chrono::steady_clock;
-    run(); // warm the caches and any tables built on first use
-    long iterations = 1;
-    for (;;) {
-        const auto start = Clock::now();
-        for (long i = 0; i < iterations; ++i)
-            run();
-        if (Clock::now() - start > std::chrono::milliseconds(20))
-            break;
-        iterations *= 2;
-    }
-    double best = 0;
-    for (int rep = 0; rep < 7; ++rep) {
-        const auto start = Clock::now();
-        for (long i = 0; i < iterations; ++i)
-            run();
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        best = std::max(best, pixelsPerRun * iterations / seconds / 1e6);
-    }
-    return best;
-}
-
 struct Candidate {
     std::string name;
     std::function<void()> run;
@@ -65,15 +41,43 @@ struct Row {
 
 std::vector<Row> rows;
 
-// Measures the candidates, SDL2's way and the bound for one operation.
+using Clock = std::chrono::steady_clock;
+
+// Iterations of run that take long enough to dwarf the clock.
+long calibrate(const std::function<void()>& run) {
+    run(); // warm the caches and any tables built on first use
+    for (long iterations = 1;; iterations *= 2) {
+        const auto start = Clock::now();
+        for (long i = 0; i < iterations; ++i)
+            run();
+        if (Clock::now() - start > std::chrono::milliseconds(10))
+            return iterations;
+    }
+}
+
+// Measures the candidates, SDL2's way and the bound for one operation. The
+// machine is shared, so they take turns over several rounds and each keeps
+// its best round: a busy spell then slows all of them, not one.
 void measure(const std::string& operation, const Frame& frame, double pixels,
              std::vector<Candidate> candidates, const std::function<void()>& sdl,
              const std::function<void()>& bound) {
-    Row row{operation, frame.name, {}};
+    candidates.push_back({"SDL2", sdl});
+    candidates.push_back({"bound", bound});
+    std::vector<long> iterations;
     for (const Candidate& c : candidates)
-        row.results.push_back({c.name, megapixelsPerSecond(c.run, pixels)});
-    row.results.push_back({"SDL2", megapixelsPerSecond(sdl, pixels)});
-    row.results.push_back({"bound", megapixelsPerSecond(bound, pixels)});
+        iterations.push_back(calibrate(c.run));
+    std::vector<double> best(candidates.size(), 0.0);
+    for (int round = 0; round < 15; ++round)
+        for (size_t k = 0; k < candidates.size(); ++k) {
+            const auto start = Clock::now();
+            for (long i = 0; i < iterations[k]; ++i)
+                candidates[k].run();
+            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            best[k] = std::max(best[k], pixels * iterations[k] / seconds / 1e6);
+        }
+    Row row{operation, frame.name, {}};
+    for (size_t k = 0; k < candidates.size(); ++k)
+        row.results.push_back({candidates[k].name, best[k]});
     rows.push_back(row);
     std::fprintf(stderr, "measured %s %s\n", operation.c_str(), frame.name);
 }
