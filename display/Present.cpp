@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <limits>
 
 #include "NuvLib/Core.h"
 #include "NuvLib/Screen.h"
 #include "core/Hooks.h"
+#include "core/Process.h"
 #include "display/Backend.h"
 
 Nuv_FramePacer::Nuv_FramePacer(Nuv_PaceClock clock) : clock(clock) {}
@@ -80,7 +80,7 @@ void Nuv_ScreenFlip(void) {
     if (Nuv_BackendCloseRequested()) {
         Nuv_EventVoidFunc quit = Nuv_HookRead(Nuv_EventQuit);
         if (!quit) {
-            std::exit(0);
+            Nuv_ExitProcess();
         }
         quit();
     }

@@ -8,6 +8,7 @@
 
 #include "NuvLib/Core.h"
 #include "NuvLib/Screen.h"
+#include "core/Process.h"
 #include "display/Backend.h"
 
 namespace {
@@ -30,14 +31,14 @@ Nuv_XScreen::Nuv_XScreen(const char* title, int32_t width, int32_t height, int32
     if (!display) {
         const char* name = std::getenv("DISPLAY");
         std::printf("Couldn not open display [%s]\n", name ? name : "");
-        std::exit(0);
+        Nuv_ExitProcess();
     }
     screen = DefaultScreen(display);
     wm_delete = XInternAtom(display, "WM_DELETE_WINDOW", False);
     X_visual = FindMode(screen);
     if (!X_visual) {
         std::printf("Unsupported visual\n");
-        std::exit(0);
+        Nuv_ExitProcess();
     }
     colormap = XCreateColormap(display, RootWindow(display, screen), X_visual, AllocNone);
     window = CreateWindow(title);
@@ -63,7 +64,7 @@ Visual* Nuv_XScreen::FindMode(int32_t screen) {
     }
     if (!found) {
         std::printf("Unable to find visual setting\n");
-        std::exit(0);
+        Nuv_ExitProcess();
     }
     X_visualDepth = info.depth;
     int count = 0;
@@ -152,7 +153,7 @@ void Nuv_XScreen::CreateBuffers() {
                          static_cast<char*>(s->d_buffer), width * 2, height * 2, depth, 0);
     if (!image) {
         std::printf("XCreateImage: failed to create image %dx%d %d bpp", width, height, depth);
-        std::exit(0);
+        Nuv_ExitProcess();
     }
 }
 

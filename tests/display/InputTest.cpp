@@ -7,18 +7,11 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "support/ChildProcess.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-using IgnoreLeaks = __lsan::ScopedDisabler;
-#else
-struct IgnoreLeaks {
-    ~IgnoreLeaks() {}
-};
-#endif
 
 using namespace nuv_test;
 
@@ -346,13 +339,10 @@ TEST_F(InputTest, CloseRequestWithoutQuitHookEndsTheProcess) {
     ChildResult child = RunInChild([] {
         HookRecorder::Get().Install();
         Nuv_HookSetEventQuit(nullptr);
+        // The input thread still runs: nothing may be torn down under it.
+        std::atexit([] { std::printf("exit handlers ran\n"); });
         Nuv_ScreenCreate("NuvTest", kWidth, kHeight, 8);
-        {
-            // The thread table keeps the input thread's entry in a static
-            // list that exit() destroys before the leak check runs.
-            IgnoreLeaks ignore;
-            Nuv_ScreenShow(true);
-        }
+        Nuv_ScreenShow(true);
         SendDelete(Backend()->window);
         FlipUntilQuit(1);
         return 4;
