@@ -92,6 +92,18 @@ TEST(ModMixerAbsent, StubsDoNothing) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "you're using the wrong one!\n");
 }
 
+TEST_F(ModMixerTest, NoStreamNoMixer) {
+    home.UseConfig("pcm.!default { type hw card 99 }\n");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Nuv_ModMixerCreate(8), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("snd_pcm_open failed"),
+              std::string::npos);
+    EXPECT_EQ(mm_streamer, nullptr);
+    // The player went with it: a later mixer starts afresh.
+    home.UseNull();
+    EXPECT_NE(Nuv_ModMixerCreate(8), nullptr);
+}
+
 TEST_F(ModMixerTest, SongAndEffectsAreMixedIntoTheStream) {
     SKIP_WITHOUT(kXmModule, "tecnoballz-data");
     home.UseCapture();
