@@ -59,6 +59,19 @@ bool IsPrintable(KeySym keysym) {
     }
 }
 
+struct Point {
+    int32_t x, y;
+};
+
+// The pointer of an event in back-buffer pixels, recorded in the screen
+// record for key events and Nuv_ScreenGetCursorPos.
+Point RecordPointer(Nuv_ScreenDesc* s, int windowX, int windowY, int32_t scale) {
+    const Point p = {windowX / scale, windowY / scale};
+    Nuv_StoreShared(s->mousex, p.x);
+    Nuv_StoreShared(s->mousey, p.y);
+    return p;
+}
+
 } // namespace
 
 int32_t Nuv_XScreen::sTask(void* argument) {
@@ -102,14 +115,12 @@ void Nuv_XScreen::ProcessEvent(XEvent* event) {
         if (!button) {
             break;
         }
-        const int32_t x = event->xbutton.x / scale, y = event->xbutton.y / scale;
-        Nuv_StoreShared(s->mousex, x);
-        Nuv_StoreShared(s->mousey, y);
+        const Point p = RecordPointer(s, event->xbutton.x, event->xbutton.y, scale);
         const int32_t pressed = event->type == ButtonPress;
         if (event->xbutton.button == Button1) {
-            button(x, y, 0, pressed);
+            button(p.x, p.y, 0, pressed);
         } else if (event->xbutton.button == Button3) {
-            button(x, y, 1, pressed);
+            button(p.x, p.y, 1, pressed);
         }
         break;
     }
@@ -118,10 +129,8 @@ void Nuv_XScreen::ProcessEvent(XEvent* event) {
         if (!move) {
             break;
         }
-        const int32_t x = event->xmotion.x / scale, y = event->xmotion.y / scale;
-        Nuv_StoreShared(s->mousex, x);
-        Nuv_StoreShared(s->mousey, y);
-        move(x, y);
+        const Point p = RecordPointer(s, event->xmotion.x, event->xmotion.y, scale);
+        move(p.x, p.y);
         break;
     }
     case Expose: {
