@@ -263,6 +263,15 @@ TEST_F(ScreenTest, WindowHasTheRequestedAttributes) {
     ASSERT_TRUE(XFetchName(d, xs->window, &name));
     EXPECT_STREQ(name, "NuvTest");
     XFree(name);
+    ASSERT_TRUE(XGetIconName(d, xs->window, &name));
+    EXPECT_STREQ(name, "NuvTest");
+    XFree(name);
+    char** command = nullptr;
+    int words = 0;
+    ASSERT_TRUE(XGetCommand(d, xs->window, &command, &words));
+    ASSERT_EQ(words, 1);
+    EXPECT_STREQ(command[0], "NuvTest");
+    XFreeStringList(command);
     XClassHint hint;
     ASSERT_TRUE(XGetClassHint(d, xs->window, &hint));
     EXPECT_STREQ(hint.res_name, "NuvTest");
@@ -288,6 +297,11 @@ TEST_F(ScreenTest, WindowHasTheRequestedAttributes) {
     ASSERT_EQ(count, 1);
     EXPECT_EQ(protocols[0], XInternAtom(d, "WM_DELETE_WINDOW", False));
     XFree(protocols);
+
+    // Image transfers must not produce exposure events.
+    XGCValues gc;
+    ASSERT_TRUE(XGetGCValues(xs->display, xs->gc, GCGraphicsExposures, &gc));
+    EXPECT_FALSE(gc.graphics_exposures);
 }
 
 // Each server gives the visual search a different first match.
