@@ -53,9 +53,7 @@ class BlitTest : public ::testing::TestWithParam<DepthCase> {
     void SetUp() override {
         ASSERT_NE(server.display, nullptr);
         SetAllHooks(nullptr, nullptr, nullptr, nullptr);
-        testing::internal::CaptureStdout();
-        ASSERT_TRUE(Nuv_ScreenCreate("NuvTest", kWidth, kHeight, 8));
-        testing::internal::GetCapturedStdout();
+        CreateScreen(kWidth, kHeight);
         ASSERT_EQ(Nuv_Screen->d_depth, GetParam().displayDepth);
         Nuv_ScreenShow(true);
         std::vector<Nuv_ColorEntry> colours;

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "NuvLib/Core.h"
@@ -44,6 +45,14 @@ class UnpacedFlips {
     }
     ~UnpacedFlips() { Nuv_ScreenFPS = 30; }
 };
+
+// Creates the test's screen, 8 bits deep and titled "NuvTest", and returns
+// what creating it printed.
+inline std::string CreateScreen(int32_t width, int32_t height) {
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(Nuv_ScreenCreate("NuvTest", width, height, 8));
+    return testing::internal::GetCapturedStdout();
+}
 
 inline void SetAllHooks(Nuv_EventMouseMoveFunc move, Nuv_EventMouseButtonFunc button,
                         Nuv_EventKeyFunc key, Nuv_EventRedrawFunc redraw) {

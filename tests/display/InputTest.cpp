@@ -63,10 +63,8 @@ class InputTest : public ::testing::Test {
     // Creates and shows the screen with the recorder on the hooks.
     void Open(bool redraws = true) {
         HookRecorder::Get().Install(redraws);
-        testing::internal::CaptureStdout();
-        ASSERT_TRUE(Nuv_ScreenCreate("NuvTest", kWidth, kHeight, 8));
+        CreateScreen(kWidth, kHeight);
         ASSERT_TRUE(Nuv_ScreenShow(true));
-        testing::internal::GetCapturedStdout();
         // The focus must reach the server before the first injected key.
         SyncLibrary();
     }
@@ -210,10 +208,8 @@ TEST_F(InputTest, UnsetMouseHooksLeaveThePositionAlone) {
     HookRecorder::Get().Install(false);
     Nuv_HookSetEventMouseMove(nullptr);
     Nuv_HookSetEventMouseButton(nullptr);
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(Nuv_ScreenCreate("NuvTest", kWidth, kHeight, 8));
+    CreateScreen(kWidth, kHeight);
     ASSERT_TRUE(Nuv_ScreenShow(true));
-    testing::internal::GetCapturedStdout();
     SyncLibrary();
     PointerTo(30, 30);
     Button(1, true);

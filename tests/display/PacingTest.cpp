@@ -145,9 +145,7 @@ class PresentTest : public PacingTest {
     void SetUp() override {
         PacingTest::SetUp();
         ASSERT_NE(server.display, nullptr);
-        testing::internal::CaptureStdout();
-        ASSERT_TRUE(Nuv_ScreenCreate("NuvTest", 32, 32, 8));
-        testing::internal::GetCapturedStdout();
+        CreateScreen(32, 32);
         Nuv_ScreenPacer() = Nuv_FramePacer({FakeNow, FakeSleep});
         gNow = 700;
     }

@@ -22,9 +22,7 @@ class ScreenTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_NE(server.display, nullptr);
         SetAllHooks(nullptr, nullptr, nullptr, nullptr);
-        testing::internal::CaptureStdout();
-        ASSERT_TRUE(Nuv_ScreenCreate("NuvTest", kWidth, kHeight, 8));
-        created = testing::internal::GetCapturedStdout();
+        created = CreateScreen(kWidth, kHeight);
     }
     void TearDown() override {
         if (Nuv_Screen) {
@@ -318,10 +316,7 @@ TEST_P(VisualTest, SearchTakesTheFirstTrueColorDepth) {
     const VisualCase& c = GetParam();
     XvfbServer server(c.args);
     ASSERT_NE(server.display, nullptr);
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(Nuv_ScreenCreate("NuvTest", 320, 200, 8));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "d_depth=" + std::to_string(c.displayDepth) + "\n");
+    EXPECT_EQ(CreateScreen(320, 200), "d_depth=" + std::to_string(c.displayDepth) + "\n");
     EXPECT_EQ(Nuv_Screen->d_depth, c.displayDepth);
     EXPECT_EQ(Nuv_Screen->d_pitch, c.bytesPerPixel * 320 * 2);
     EXPECT_EQ(Backend()->image->depth, c.visualDepth);
