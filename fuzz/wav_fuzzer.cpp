@@ -17,6 +17,15 @@ unsigned Touch(const Nuv_SoundBuffer* buffer) {
     return sum;
 }
 
+// The memory reader is only ever handed a complete image: one whose data
+// length fits in what follows the 44-byte header.
+bool IsComplete(const uint8_t* data, size_t size) {
+    if (size < 44)
+        return false;
+    uint32_t length = data[40] | data[41] << 8 | data[42] << 16 | uint32_t(data[43]) << 24;
+    return length <= size - 44;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -27,18 +36,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     Nuv_SoundBuffer* streamed = Nuv_SoundWAVLoadFP(file);
     fclose(file);
-    Nuv_SoundBuffer* mapped = Nuv_SoundWAVLoadPtr(data, static_cast<int32_t>(size));
-    if ((streamed == nullptr) != (mapped == nullptr))
+    if (streamed != nullptr && streamed->size > 2 * (static_cast<int64_t>(size) - 44))
         __builtin_trap();
-    if (streamed != nullptr) {
+    Nuv_SoundBuffer* mapped = IsComplete(data, size) ? Nuv_SoundWAVLoadPtr(data) : nullptr;
+    if (mapped != nullptr) {
         // The memory reader keeps 8-bit samples, the stream reader widens them.
         int32_t widening = mapped->bits == 8 ? 2 : 1;
-        if (mapped->size > static_cast<int64_t>(size) - 44 ||
-            streamed->size != widening * mapped->size)
+        if (streamed == nullptr || streamed->size != widening * mapped->size)
             __builtin_trap();
-        volatile unsigned sink = Touch(streamed) + Touch(mapped);
-        (void)sink;
     }
+    volatile unsigned sink = (streamed ? Touch(streamed) : 0) + (mapped ? Touch(mapped) : 0);
+    (void)sink;
     Nuv_SoundBufferDelete(streamed);
     Nuv_SoundBufferDelete(mapped);
     return 0;

@@ -124,18 +124,19 @@ Nuv_SoundBuffer* Nuv_SoundWAVLoadFP(FILE* file) {
     return buffer;
 }
 
-Nuv_SoundBuffer* Nuv_SoundWAVLoadPtr(const void* image, int32_t length) {
+// The image is a complete WAV file, as the caller guarantees: the data
+// length in its header is what the image holds after the header.
+Nuv_SoundBuffer* Nuv_SoundWAVLoadPtr(const void* image) {
     const auto* bytes = static_cast<const unsigned char*>(image);
-    if (bytes == nullptr || length < static_cast<int32_t>(kHeaderBytes) || !IsRiffWave(bytes) ||
-        !Is(bytes + 36, "data"))
+    if (bytes == nullptr || !IsRiffWave(bytes) || !Is(bytes + 36, "data"))
+        return nullptr;
+    const uint32_t size = Le32(bytes + 40);
+    // The record counts bytes in a signed 32-bit size.
+    if (size > INT32_MAX)
         return nullptr;
     Nuv_SoundBuffer* buffer = NewBuffer(bytes);
     if (buffer == nullptr)
         return nullptr;
-    // As in the stream reader, the samples end where the image does.
-    const size_t available = length - kHeaderBytes;
-    const size_t wanted = Le32(bytes + 40);
-    const size_t size = wanted < available ? wanted : available;
     buffer->data = malloc(size > 0 ? size : 1);
     if (buffer->data == nullptr) {
         Nuv_SoundBufferDelete(buffer);

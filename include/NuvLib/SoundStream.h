@@ -46,14 +46,16 @@ typedef struct Nuv_SoundBuffer {
 
 /* The WAV readers take the canonical 44-byte header only; null on anything
    else. The path and stream readers widen 8-bit samples to 16 bits, the
-   memory reader keeps them as they are. None reads past the end of the
-   file or image: when the data length in the header is larger, the buffer
+   memory reader keeps them as they are. The path and stream readers never
+   read past the end of the file: when the data length in the header is
+   larger, the buffer
    holds the samples that are there and `size` says how many bytes. */
 NUV_EXPORT Nuv_SoundBuffer* Nuv_SoundWAVLoadFile(const char* path);
 /* Leaves the stream positioned after the data read. */
 NUV_EXPORT Nuv_SoundBuffer* Nuv_SoundWAVLoadFP(FILE* file);
-/* image holds length bytes of a WAV file; it is only read. */
-NUV_EXPORT Nuv_SoundBuffer* Nuv_SoundWAVLoadPtr(const void* image, int32_t length);
+/* image is a complete WAV file in memory: its header's data length must not
+   exceed what follows the header. The image is only read. */
+NUV_EXPORT Nuv_SoundBuffer* Nuv_SoundWAVLoadPtr(const void* image);
 /* Copies size bytes of samples; the arguments are stored as passed. */
 NUV_EXPORT Nuv_SoundBuffer* Nuv_SoundBufferCreate(const void* samples, int32_t size, int32_t rate,
                                                   int32_t channels, int32_t bits);

@@ -27,6 +27,14 @@ template <typename F> auto UnderLock(F f) {
     return result;
 }
 
+// The null device takes blocks as fast as they are mixed, so a sound may
+// end at any moment: tests ask what a voice was last started with.
+Nuv_Sound EffectInstance(int32_t voice) {
+    return UnderLock([&](MP_Player* player) {
+        return player->effects[size_t(voice - player->musicVoices)].instance;
+    });
+}
+
 bool EffectPlaying(int32_t voice) {
     return UnderLock([&](MP_Player* player) {
         return player->effects[size_t(voice - player->musicVoices)].playing;
@@ -171,7 +179,7 @@ TEST_F(ModMixerTest, OneShotTakenOverRunsItsCallbackOnTheCallingThread) {
     // The one voice is busy: the next start takes it over.
     EXPECT_EQ(Nuv_SoundStart(other, 1, 0, 0), 0);
     EXPECT_LT(longSound->handle, 0);
-    EXPECT_TRUE(EffectPlaying(0));
+    EXPECT_EQ(EffectInstance(0), other);
 }
 
 TEST_F(ModMixerTest, SongsReplaceEachOtherAndFailuresSayWhy) {
@@ -195,7 +203,7 @@ TEST_F(ModMixerTest, SongsReplaceEachOtherAndFailuresSayWhy) {
     Nuv_Sound sound = Nuv_SoundCreateFromMEM(wav.data(), int32_t(wav.size()));
     int32_t voice = Nuv_SoundStart(sound, 1, 0, 0);
     EXPECT_EQ(voice, 0);
-    EXPECT_TRUE(EffectPlaying(voice));
+    EXPECT_EQ(EffectInstance(voice), sound);
     EXPECT_EQ(Nuv_ModMixerSongPlayMEM(mod.data(), int32_t(mod.size())), 1);
     Nuv_ModMixerSongDelete();
     EXPECT_EQ(song(), nullptr);
@@ -225,12 +233,8 @@ TEST_F(ModMixerTest, SongVolumeZeroSilencesMusicOnlyAndPersists) {
 TEST_F(ModMixerTest, SoundsFromSoundBuffers) {
     home.UseNull();
     ASSERT_NE(Nuv_ModMixerCreate(4), nullptr);
-    WavSpec mono8;
-    mono8.data = Bytes(1000, 0xC0);
-    Bytes wav8 = MakeWav(mono8);
-    Nuv_SoundBuffer* buffer8 = Nuv_SoundWAVLoadPtr(wav8.data(), int32_t(wav8.size()));
-    ASSERT_NE(buffer8, nullptr);
-    ASSERT_EQ(buffer8->bits, 8);
+    Bytes unsigned8(1000, 0xC0);
+    Nuv_SoundBuffer* buffer8 = Nuv_SoundBufferCreate(unsigned8.data(), 1000, 22050, 1, 8);
     Nuv_Sound sound8 = Nuv_SoundCreateFromSoundBuffer(buffer8);
     Nuv_SoundBufferDelete(buffer8);
     ASSERT_NE(sound8, nullptr);
@@ -238,15 +242,27 @@ TEST_F(ModMixerTest, SoundsFromSoundBuffers) {
     EXPECT_EQ(sound8->length, 1000u);
     EXPECT_EQ(sound8->speed, 22050u);
 
-    Bytes samples = Samples16({1000, -1000, 2000, -2000});
-    Nuv_SoundBuffer* buffer16 = Nuv_SoundBufferCreate(samples.data(), 8, 11025, 2, 16);
-    testing::internal::CaptureStdout();
-    Nuv_Sound sound16 = Nuv_SoundCreateFromSoundBuffer(buffer16);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "its stereo!\n");
-    Nuv_SoundBufferDelete(buffer16);
+    // The file reader widens 8-bit samples: the sound is 16-bit.
+    WavSpec mono8;
+    mono8.data = unsigned8;
+    WriteFile(dir / "mono8.wav", MakeWav(mono8));
+    Nuv_SoundBuffer* widened = Nuv_SoundWAVLoadFile((dir / "mono8.wav").c_str());
+    ASSERT_NE(widened, nullptr);
+    ASSERT_EQ(widened->bits, 16);
+    Nuv_Sound sound16 = Nuv_SoundCreateFromSoundBuffer(widened);
+    Nuv_SoundBufferDelete(widened);
     ASSERT_NE(sound16, nullptr);
     EXPECT_EQ(sound16->flags, SF_16BITS | SF_SIGNED);
-    EXPECT_EQ(sound16->length, 4u);
+    EXPECT_EQ(sound16->length, 1000u);
+
+    Bytes samples = Samples16({1000, -1000, 2000, -2000});
+    Nuv_SoundBuffer* stereo = Nuv_SoundBufferCreate(samples.data(), 8, 11025, 2, 16);
+    testing::internal::CaptureStdout();
+    Nuv_Sound stereoSound = Nuv_SoundCreateFromSoundBuffer(stereo);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "its stereo!\n");
+    Nuv_SoundBufferDelete(stereo);
+    ASSERT_NE(stereoSound, nullptr);
+    EXPECT_EQ(stereoSound->length, 4u) << "played as one channel";
 
     // Delete only stops; the sound plays on afterwards.
     Nuv_SoundDelete(sound8);

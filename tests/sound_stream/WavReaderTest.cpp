@@ -82,6 +82,9 @@ struct Buffer {
 // The three readers over the same bytes: path, stream, memory.
 enum class Reader { File, FP, Ptr };
 const Reader kReaders[] = {Reader::File, Reader::FP, Reader::Ptr};
+// The memory reader is handed complete images only; cut or lying files go
+// through the readers that see where the file ends.
+const Reader kFileReaders[] = {Reader::File, Reader::FP};
 const char* Name(Reader r) {
     return r == Reader::File ? "File" : r == Reader::FP ? "FP" : "Ptr";
 }
@@ -107,7 +110,7 @@ Nuv_SoundBuffer* Load(Reader reader, const Bytes& image, const nuv_test::TempDir
         return b;
     }
     case Reader::Ptr:
-        return Nuv_SoundWAVLoadPtr(image.data(), static_cast<int32_t>(image.size()));
+        return Nuv_SoundWAVLoadPtr(image.data());
     }
     return nullptr;
 }
@@ -190,7 +193,7 @@ TEST(WavReader, RejectsBadIdentifiersAndShortHeaders) {
     }
     for (size_t length = 0; length < 44; ++length) {
         Bytes cut(good.begin(), good.begin() + length);
-        for (Reader r : kReaders) {
+        for (Reader r : kFileReaders) {
             SCOPED_TRACE(std::to_string(length) + " bytes, " + Name(r));
             EXPECT_EQ(Load(r, cut, dir), nullptr);
         }
@@ -208,13 +211,12 @@ TEST(WavReader, DataLengthBeyondTheFileGivesTheSamplesThatAreThere) {
     } cases[] = {{16, 1000}, {8, 1000}, {16, 0xFFFFFFFF}, {8, 0x80000000}};
     for (const Case& c : cases) {
         const Bytes wav = MakeWav(1, 8000, c.bits, samples, c.claimed);
-        for (Reader r : kReaders) {
+        for (Reader r : kFileReaders) {
             SCOPED_TRACE(std::to_string(c.bits) + " bits, " + std::to_string(c.claimed) + ", " +
                          Name(r));
             Buffer b(Load(r, wav, dir));
             ASSERT_TRUE(b);
-            bool widened = c.bits == 8 && r != Reader::Ptr;
-            EXPECT_EQ(DataOf(b.p), widened ? Widened(samples) : samples);
+            EXPECT_EQ(DataOf(b.p), c.bits == 8 ? Widened(samples) : samples);
         }
     }
 }
@@ -233,12 +235,12 @@ TEST(WavReader, StreamIsLeftAfterTheDataAndOpen) {
 TEST(WavReader, MemoryImageIsOnlyRead) {
     const Bytes wav = MakeWav(1, 8000, 8, {1, 2, 3});
     Bytes image = wav;
-    Buffer b(Nuv_SoundWAVLoadPtr(image.data(), static_cast<int32_t>(image.size())));
+    Buffer b(Nuv_SoundWAVLoadPtr(image.data()));
     ASSERT_TRUE(b);
     EXPECT_EQ(image, wav);
     image.assign(image.size(), 0xEE); // the buffer holds its own copy
     EXPECT_EQ(DataOf(b.p), Bytes({1, 2, 3}));
-    EXPECT_EQ(Nuv_SoundWAVLoadPtr(nullptr, 100), nullptr);
+    EXPECT_EQ(Nuv_SoundWAVLoadPtr(nullptr), nullptr);
 }
 
 TEST(WavReader, MissingFileGivesNull) {
