@@ -1,5 +1,6 @@
 #include <atomic>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <set>
 #include <thread>
 #include <vector>
@@ -128,6 +129,21 @@ TEST(Thread, HandlesAreDistinctPositiveNumbers) {
     for (Nuv_ThreadHandle handle : handles)
         sum += Nuv_ThreadWait(handle);
     EXPECT_EQ(sum, 19 * 20 / 2);
+}
+
+TEST(Thread, SpawnThatCannotStartReturnsZeroAndSaysSo) {
+    auto child = RunInChild([] {
+        // A default stack larger than the address space: no thread can start.
+        pthread_attr_t attr;
+        pthread_attr_init(&attr);
+        if (pthread_attr_setstacksize(&attr, size_t(1) << 48) != 0 ||
+            pthread_setattr_default_np(&attr) != 0)
+            return 1;
+        return Nuv_ThreadSpawn(ReturnArg, "t", nullptr) == 0 ? 0 : 2;
+    });
+    ASSERT_TRUE(child.exited);
+    EXPECT_EQ(child.status, 0);
+    EXPECT_EQ(child.out, "Nuv_ThreadSpawn: unimplemented\n");
 }
 
 int32_t WaitForSelf(void* handle) {
