@@ -135,10 +135,15 @@ TEST_F(ModMixerTest, SongAndEffectsAreMixedIntoTheStream) {
         Nuv_ModMixerSongVolumeSet(float(round % 4) / 4);
     }
     EXPECT_EQ(UnderLock([](MP_Player* p) { return MP_Playing(p); }), 1);
+    // Let the device take a good part of a second of sound.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (nuv_test::ReadWholeFile(home.CapturePath()).size() < 44100 * 4 / 2 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     Nuv_ModMixerDelete();
     EXPECT_EQ(mm_streamer, nullptr);
     std::string played = home.ReadCapture();
-    EXPECT_GT(played.size(), 4096u);
+    EXPECT_GE(played.size(), 44100u * 4 / 2);
     EXPECT_FALSE(AllSilent(Bytes(played.begin(), played.end())));
     EXPECT_EQ(Nuv_SoundStart(tone, 1, 0, 0), -1);
     Bytes mod = MakeMod();
