@@ -6,6 +6,10 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 using nuv::isEmptyRect;
@@ -24,15 +28,62 @@ void convertRect(const uint8_t* src, int32_t srcPitch, Pixel* dst, int32_t dstPi
             d[i] = table[s[i]];
 }
 
-// Two neighbouring destination pixels of one colour, stored as one unit.
-template <typename Pixel> struct Twin;
-template <> struct Twin<uint8_t> { using Type = uint16_t; };
-template <> struct Twin<uint16_t> { using Type = uint32_t; };
-template <> struct Twin<uint32_t> { using Type = uint64_t; };
+#if defined(__SSE2__)
+// Looks up the next 8 / sizeof(Pixel) source pixels into the low eight
+// bytes of a vector.
+__m128i lookUpGroup(const uint8_t* s, const uint32_t* table) {
+    return _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(table[s[0]])),
+                              _mm_cvtsi32_si128(static_cast<int>(table[s[1]])));
+}
+__m128i lookUpGroup(const uint8_t* s, const uint16_t* table) {
+    const __m128i v = _mm_cvtsi32_si128(table[s[0]] | table[s[1]] << 16);
+    return _mm_insert_epi16(_mm_insert_epi16(v, table[s[2]], 2), table[s[3]], 3);
+}
+__m128i lookUpGroup(const uint8_t* s, const uint8_t* table) {
+    auto four = [&](const uint8_t* p) {
+        return _mm_cvtsi32_si128(static_cast<int>(table[p[0]] | table[p[1]] << 8 |
+                                                  table[p[2]] << 16 | uint32_t{table[p[3]]} << 24));
+    };
+    return _mm_unpacklo_epi32(four(s), four(s + 4));
+}
 
-template <typename Pixel> typename Twin<Pixel>::Type twin(Pixel v) {
-    using T = typename Twin<Pixel>::Type;
-    return static_cast<T>(v) | static_cast<T>(static_cast<T>(v) << (8 * sizeof(Pixel)));
+// Every pixel of the low eight bytes twice, in sixteen bytes.
+template <typename Pixel> __m128i doubled(__m128i v) {
+    if constexpr (sizeof(Pixel) == 1)
+        return _mm_unpacklo_epi8(v, v);
+    else if constexpr (sizeof(Pixel) == 2)
+        return _mm_unpacklo_epi16(v, v);
+    else
+        return _mm_unpacklo_epi32(v, v);
+}
+#endif
+
+// The interior of a two-times conversion: `pairs` source pixels from s into
+// 2 x 2 blocks of destination rows d and d + dstPitch, one lookup each.
+// With SSE2, eight bytes of looked-up pixels at a time become sixteen in
+// both rows; the rest goes into the first row, then is copied into the
+// second.
+template <typename Pixel>
+void convertBlockRows(const uint8_t* s, Pixel* d, int32_t dstPitch, int32_t pairs,
+                      const Pixel* table) {
+    int32_t i = 0;
+#if defined(__SSE2__)
+    constexpr int32_t perGroup = 8 / sizeof(Pixel);
+    for (; i + perGroup <= pairs; i += perGroup) {
+        const __m128i v = doubled<Pixel>(lookUpGroup(s + i, table));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * i), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + dstPitch + 2 * i), v);
+    }
+#endif
+    const int32_t first = i;
+#pragma GCC unroll 4
+    for (; i < pairs; ++i) {
+        const Pixel v = table[s[i]];
+        d[2 * i] = v;
+        d[2 * i + 1] = v;
+    }
+    std::memcpy(d + dstPitch + 2 * first, d + 2 * first,
+                static_cast<std::size_t>(pairs - first) * 2 * sizeof(Pixel));
 }
 
 // Destination pixels [x0, x1) of row Y at two times scale, each pixel
@@ -80,20 +131,10 @@ void convertRect2x(const uint8_t* src, int32_t srcPitch, Pixel* dst, int32_t dst
     if (h & 1)
         convertRow2x(src, srcPitch, dst, dstPitch, x, x + w, y + h - 1, table);
 
-    // Each source pixel is looked up once and stored as a pair; the second
-    // row of a block is a copy of the first.
-    using Pair = typename Twin<Pixel>::Type;
-    const int32_t pairs = w / 2;
     const uint8_t* s = pixelAt(src, srcPitch, x / 2, y / 2);
     Pixel* d = pixelAt(dst, dstPitch, x, y);
-    for (int32_t j = 0; j < h / 2; ++j, s += srcPitch, d += 2 * std::ptrdiff_t{dstPitch}) {
-#pragma GCC unroll 4
-        for (int32_t i = 0; i < pairs; ++i) {
-            const Pair p = twin(table[s[i]]);
-            std::memcpy(d + 2 * i, &p, sizeof p);
-        }
-        std::memcpy(d + dstPitch, d, static_cast<std::size_t>(w) * sizeof(Pixel));
-    }
+    for (int32_t j = 0; j < h / 2; ++j, s += srcPitch, d += 2 * std::ptrdiff_t{dstPitch})
+        convertBlockRows(s, d, dstPitch, w / 2, table);
 }
 
 } // namespace
