@@ -248,20 +248,20 @@ TEST_F(PlayerTest, MusicVoiceIsNotAnEffectVoice) {
 
 TEST_F(PlayerTest, WavImagesLoadOrFailCleanly) {
     Bytes frames8 = {0x80, 0xFF, 0x00, 0x90};
-    WavSpec mono8;
+    WavShape mono8;
     mono8.data = frames8;
-    WavSpec listBefore = mono8;
+    WavShape listBefore = mono8;
     listBefore.before = ListChunk();
-    WavSpec longFormat = mono8;
+    WavShape longFormat = mono8;
     longFormat.formatExtra = 2;
-    WavSpec listAfter = mono8;
+    WavShape listAfter = mono8;
     listAfter.after = ListChunk();
-    WavSpec stereo16;
+    WavShape stereo16;
     stereo16.channels = 2;
     stereo16.bits = 16;
     stereo16.rate = 11025;
     stereo16.data = Samples16({100, -1, 200, -2, 300, -3});
-    WavSpec noChannels = mono8;
+    WavShape noChannels = mono8;
     noChannels.channels = 0;
 
     struct Case {
@@ -312,7 +312,7 @@ TEST_F(PlayerTest, WavImagesLoadOrFailCleanly) {
 }
 
 TEST_F(PlayerTest, StereoImageIsReducedToItsLeftChannelInPlace) {
-    WavSpec stereo;
+    WavShape stereo;
     stereo.channels = 2;
     stereo.bits = 16;
     stereo.data = Samples16({100, -1, 200, -2, 300, -3});
@@ -323,7 +323,7 @@ TEST_F(PlayerTest, StereoImageIsReducedToItsLeftChannelInPlace) {
 }
 
 TEST_F(PlayerTest, MoreThanTwoChannelsAreRefusedWithAMessage) {
-    WavSpec quad;
+    WavShape quad;
     quad.channels = 4;
     quad.data = Bytes(16, 0x80);
     Bytes image = MakeWav(quad);
@@ -358,9 +358,9 @@ TEST_F(PlayerTest, RawStereoBufferSaysSoAndPlaysAsOneChannel) {
 
 TEST_F(PlayerTest, SoundFileIsReadWhole) {
     nuv_test::TempDir dir;
-    WavSpec spec;
-    spec.data = Bytes(300, 0xC0);
-    Bytes wav = MakeWav(spec);
+    WavShape shape;
+    shape.data = Bytes(300, 0xC0);
+    Bytes wav = MakeWav(shape);
     std::ofstream(dir / "beep.wav", std::ios::binary)
         .write(reinterpret_cast<const char*>(wav.data()), std::streamsize(wav.size()));
     Nuv_Sound sound = MP_LoadSoundFile(player, (dir / "beep.wav").c_str());

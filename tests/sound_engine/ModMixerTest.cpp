@@ -47,14 +47,14 @@ void WriteFile(const std::string& path, const Bytes& bytes) {
 }
 
 Bytes ToneWav(size_t frames) {
-    WavSpec spec;
-    spec.bits = 16;
-    spec.rate = 44100;
+    WavShape shape;
+    shape.bits = 16;
+    shape.rate = 44100;
     std::vector<int16_t> samples(frames);
     for (size_t i = 0; i < frames; ++i)
         samples[i] = int16_t(i / 20 % 2 ? 6000 : -6000);
-    spec.data = Samples16(samples);
-    return MakeWav(spec);
+    shape.data = Samples16(samples);
+    return MakeWav(shape);
 }
 
 class ModMixerTest : public ::testing::Test {
@@ -248,7 +248,7 @@ TEST_F(ModMixerTest, SoundsFromSoundBuffers) {
     EXPECT_EQ(sound8->speed, 22050u);
 
     // The file reader widens 8-bit samples: the sound is 16-bit.
-    WavSpec mono8;
+    WavShape mono8;
     mono8.data = unsigned8;
     WriteFile(dir / "mono8.wav", MakeWav(mono8));
     Nuv_SoundBuffer* widened = Nuv_SoundWAVLoadFile((dir / "mono8.wav").c_str());

@@ -31,7 +31,7 @@ inline void PutChunk(Bytes& out, const char* id, const Bytes& body) {
     out.insert(out.end(), body.begin(), body.end());
 }
 
-struct WavSpec {
+struct WavShape {
     uint16_t channels = 1;
     uint32_t rate = 22050;
     uint16_t bits = 8;
@@ -41,21 +41,21 @@ struct WavSpec {
     uint32_t formatExtra = 0; // bytes of the format chunk beyond 16
 };
 
-inline Bytes MakeWav(const WavSpec& spec) {
+inline Bytes MakeWav(const WavShape& shape) {
     Bytes format;
     Put16(format, 1);
-    Put16(format, spec.channels);
-    Put32(format, spec.rate);
-    uint16_t block = uint16_t(spec.channels * spec.bits / 8);
-    Put32(format, spec.rate * block);
+    Put16(format, shape.channels);
+    Put32(format, shape.rate);
+    uint16_t block = uint16_t(shape.channels * shape.bits / 8);
+    Put32(format, shape.rate * block);
     Put16(format, block);
-    Put16(format, spec.bits);
-    format.resize(format.size() + spec.formatExtra);
+    Put16(format, shape.bits);
+    format.resize(format.size() + shape.formatExtra);
     Bytes body = {'W', 'A', 'V', 'E'};
-    body.insert(body.end(), spec.before.begin(), spec.before.end());
+    body.insert(body.end(), shape.before.begin(), shape.before.end());
     PutChunk(body, "fmt ", format);
-    body.insert(body.end(), spec.after.begin(), spec.after.end());
-    PutChunk(body, "data", spec.data);
+    body.insert(body.end(), shape.after.begin(), shape.after.end());
+    PutChunk(body, "data", shape.data);
     Bytes wav;
     PutChunk(wav, "RIFF", body);
     return wav;
