@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -172,6 +173,32 @@ TEST_F(ModMixerTest, OneShotIsDisposedOfWhenItEnds) {
     int32_t again = Nuv_SoundStart(sound, 1, 0, 0);
     EXPECT_GE(again, 0);
     EXPECT_FALSE(EffectPlaying(again));
+}
+
+TEST_F(ModMixerTest, NaturalEndRunsTheCallbackOnTheStreamingThread) {
+    home.UseNull();
+    ASSERT_NE(Nuv_ModMixerCreate(2), nullptr);
+    Bytes wav = ToneWav(500);
+    Nuv_Sound sound = Nuv_SoundCreateFromMEM(wav.data(), int32_t(wav.size()));
+    struct Ended {
+        std::atomic<bool> done{false};
+        std::thread::id thread;
+    } ended;
+    UnderLock([&](MP_Player* player) {
+        return MP_PlaySoundCB(
+            player, sound, 1, 0,
+            [](void* data) {
+                auto* record = static_cast<Ended*>(data);
+                record->thread = std::this_thread::get_id();
+                record->done = true;
+            },
+            &ended);
+    });
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!ended.done && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(ended.done);
+    EXPECT_NE(ended.thread, std::this_thread::get_id());
 }
 
 TEST_F(ModMixerTest, OneShotTakenOverRunsItsCallbackOnTheCallingThread) {
