@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   # build
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format
+  g++-multilib  # 32-bit x86 compile check of the hand-written pixel routines
   libgtest-dev libgmock-dev libbenchmark-dev
   # display
   libx11-dev xvfb libxtst-dev xdotool x11-utils imagemagick
