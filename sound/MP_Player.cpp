@@ -205,11 +205,13 @@ int32_t StartOnEffectVoice(MP_Player* player, Nuv_Sound sound, uint8_t flags) {
         StopEffectVoice(player, size_t(taken));
     }
     MP_EffectVoice& voice = player->effects[taken];
-    voice.critical = flags;
-    voice.instance = sound;
-    // A completion callback run above may have started the voice again.
+    // A completion callback run above may have started the voice again: it
+    // is stopped while it still records that sound, whose samples its own
+    // callback may release.
     if (voice.playing)
         StopEffectVoice(player, size_t(taken));
+    voice.critical = flags;
+    voice.instance = sound;
     voice.done = nullptr;
     voice.doneData = nullptr;
     UBYTE number = EffectVoiceNumber(player, size_t(taken));

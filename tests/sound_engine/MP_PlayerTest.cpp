@@ -137,6 +137,38 @@ TEST_F(PlayerTest, BusyPoolTakesTheVoiceAtThePoolIndexAfterItsCallback) {
     EXPECT_EQ(MP_PlaySound(player, third, 1, 0), 1);
 }
 
+// A completion callback that starts a one-shot of its own on the voice
+// being taken over: that one is stopped in turn, and the sound the play
+// call was given is the one that plays.
+struct ChainedStart {
+    MP_Player* player;
+    Nuv_Sound next;
+    DoneLog* log;
+    std::pair<DoneLog*, int> tag;
+    static void Start(void* data) {
+        auto* chain = static_cast<ChainedStart*>(data);
+        chain->log->calls.push_back(0);
+        MP_PlaySoundCB(chain->player, chain->next, 1, 0, DoneLog::Record, &chain->tag);
+    }
+};
+
+TEST_F(PlayerTest, CallbackStartingTheTakenVoiceAgainIsStoppedInTurn) {
+    MP_DeletePlayer(player);
+    player = MP_CreatePlayer(-1, 1);
+    Nuv_Sound first = ConstantSound(44100), chained = ConstantSound(44100),
+              wanted = ConstantSound(44100, -8000);
+    DoneLog log;
+    ChainedStart chain{player, chained, &log, {&log, 1}};
+    ASSERT_EQ(MP_PlaySoundCB(player, first, 1, 0, ChainedStart::Start, &chain), 0);
+    EXPECT_EQ(MP_PlaySound(player, wanted, 1, 0), 0);
+    EXPECT_EQ(log.calls, (std::vector<int>{0, 1}));
+    EXPECT_LT(chained->handle, 0) << "the chained one-shot ended";
+    EXPECT_GE(wanted->handle, 0) << "the sound asked for keeps its samples";
+    EXPECT_EQ(Effect(0).instance, wanted);
+    EXPECT_TRUE(Effect(0).playing);
+    EXPECT_FALSE(AllSilent(Mix(4096)));
+}
+
 TEST_F(PlayerTest, FreeVoiceIsFoundFromThePoolIndex) {
     Nuv_Sound sound = ConstantSound(44100 * 10);
     for (int i = 0; i < 4; ++i)
