@@ -349,7 +349,10 @@ int32_t MP_ReadBuffer(void* user, void* buffer, int32_t bytes) {
         }
         filled += int32_t(wrote);
     }
-    CompleteEndedVoices(player);
+    // Until the mixer has run, a voice started since its last run reads as
+    // stopped: only a read that mixed frames can have ended one.
+    if (filled > 0)
+        CompleteEndedVoices(player);
     return bytes;
 }
 

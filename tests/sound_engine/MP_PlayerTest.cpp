@@ -75,6 +75,19 @@ TEST_F(PlayerTest, ReadBufferFillsEveryByteAsked) {
     EXPECT_TRUE(AllSilent(Mix(3)));
 }
 
+TEST_F(PlayerTest, ReadTooShortForAFrameEndsNoVoice) {
+    // A voice started since the last mix is stopped in libmikmod's view
+    // until the mixer has run: a read that mixes nothing must not end it.
+    Nuv_Sound sound = ConstantSound(44100);
+    DoneLog log;
+    std::pair<DoneLog*, int> tag{&log, 1};
+    ASSERT_EQ(MP_PlaySoundCB(player, sound, 1, 0, DoneLog::Record, &tag), 0);
+    EXPECT_TRUE(AllSilent(Mix(3)));
+    EXPECT_TRUE(log.calls.empty());
+    EXPECT_GE(sound->handle, 0);
+    EXPECT_FALSE(AllSilent(Mix(4096)));
+}
+
 TEST_F(PlayerTest, VolumeAndPanMapToVoiceUnits) {
     Nuv_Sound sound = ConstantSound(44100);
     struct Case {
