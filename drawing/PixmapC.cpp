@@ -1,6 +1,7 @@
 // Portable pixmap conversion, copy and fill.
 
 #include "NuvLib/Pixmap.h"
+#include "drawing/PixmapC.h"
 #include "drawing/PixmapGeometry.h"
 
 #include <cstddef>

@@ -9,6 +9,7 @@
 // as many destination pixels.
 
 #include "NuvLib/Pixmap.h"
+#include "drawing/PixmapC.h"
 
 #include <SDL.h>
 

@@ -3,6 +3,7 @@
 // outside the rectangle.
 
 #include "NuvLib/Pixmap.h"
+#include "drawing/PixmapC.h"
 #include "drawing/PixmapFixture.h"
 
 #include <gtest/gtest.h>
