@@ -88,8 +88,12 @@ int PcmOpen(PcmHandle** handle) {
 int PcmInfo(PcmHandle*) {
     return fake_pcm::Next("info", 0);
 }
-int PcmSetParams(PcmHandle*, const PcmParams&) {
-    return fake_pcm::Next("params", 0);
+int PcmSetParams(PcmHandle*, const PcmParams& params) {
+    return fake_pcm::Next(
+        "params", 0,
+        "params " + std::to_string(params.rate) + " " + std::to_string(params.voices) + " " +
+            std::to_string(params.fragmentSize) + " " + std::to_string(params.fragmentsMinFree) +
+            " " + std::to_string(params.fragmentsMaxQueued));
 }
 int PcmPrepare(PcmHandle*) {
     return fake_pcm::Next("prepare", 0);

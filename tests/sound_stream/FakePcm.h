@@ -27,8 +27,9 @@ nuv::PcmPlatform& Platform();
 // A plugin-disable call that the platform can point at.
 int DisablePlugins(nuv::PcmHandle* handle);
 
-// Every call in order, with "write <bytes> #<first byte>" for writes; the
-// test adds its own entries (the fill calls).
+// Every call in order, with "params <rate> <voices> <fragment bytes> <min
+// free> <max queued>" for the channel parameters and "write <bytes> #<first
+// byte>" for writes; the test adds its own entries (the fill calls).
 void Log(const std::string& entry);
 std::vector<std::string> Calls();
 

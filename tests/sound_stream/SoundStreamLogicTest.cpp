@@ -63,7 +63,10 @@ Calls Prefix(const Calls& calls, size_t n) {
     return Calls(calls.begin(), calls.begin() + std::min(n, calls.size()));
 }
 
-const Calls kOpening = {"open", "info", "params", "prepare", "setup", "status"};
+// 44100 Hz, 2 voices, 2048-byte fragments, 1 free fragment wakes the
+// writer, at most 2 queued.
+const std::string kParams = "params 44100 2 2048 1 2";
+const Calls kOpening = {"open", "info", kParams, "prepare", "setup", "status"};
 
 class SoundStreamLogic : public testing::Test {
   protected:
@@ -94,7 +97,7 @@ TEST_F(SoundStreamLogic, RefusedPrepareOrStatusLetsCreationGoOn) {
         fake_pcm::Script(call, -5);
         Played run = Play(2);
         EXPECT_EQ(Prefix(run.calls, 7),
-                  Calls({"open", "info", "params", "prepare", "setup", "status", "fill"}));
+                  Calls({"open", "info", kParams, "prepare", "setup", "status", "fill"}));
         EXPECT_EQ(run.err, "snd_pcm_plugin_" + std::string(call) + " failed: fake error -5\n");
         EXPECT_EQ(run.out.find("successfull opened!\n"), 22u) << run.out;
     }
@@ -206,7 +209,7 @@ TEST_F(SoundStreamLogic, QuietPlatformReturnsNullOnRefusedConfiguration) {
     quiet();
     Played run = Play(2);
     EXPECT_EQ(Prefix(run.calls, 8),
-              Calls({"open", "info", "disable", "params", "prepare", "setup", "status", "fill"}));
+              Calls({"open", "info", "disable", kParams, "prepare", "setup", "status", "fill"}));
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
 

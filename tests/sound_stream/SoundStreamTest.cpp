@@ -12,6 +12,7 @@
 
 #include "NuvLib/SoundStream.h"
 #include "StreamOutput.h"
+#include "sound/alsa/PcmDevice.h"
 #include "support/AlsaTestDevice.h"
 #include "support/ChildProcess.h"
 
@@ -268,6 +269,34 @@ TEST(SoundStream, KeepsPaceWithARealTimeDeviceAndRecoversFromAnUnderrun) {
     EXPECT_EQ(out.compare(out.find('!', underrun), 4, "!!!\n"), 0) << out;
 
     ExpectSameBytes(home.ReadCapture(), producer.produced);
+}
+
+// The channel as the stream sets it up holds about two 2048-byte fragments
+// and starts once they are all filled. The PulseAudio plugin takes three
+// periods at least, so there the nearest queue is three fragments.
+TEST(AlsaPcm, StartsOnceItsQueueOfAboutTwoFragmentsIsFull) {
+    nuv_test::AlsaTestHome home;
+    nuv_test::PulseNullSink pulse(home);
+    ASSERT_TRUE(pulse.Running()) << pulse.Log();
+    home.UsePulse(pulse);
+
+    nuv::PcmHandle* pcm = nullptr;
+    ASSERT_EQ(nuv::PcmOpen(&pcm), 0);
+    ASSERT_EQ(nuv::PcmSetParams(pcm, {44100, 2, 2048, 1, 2}), 0);
+    ASSERT_EQ(nuv::PcmPrepare(pcm), 0);
+    const std::string fragment(2048, '\0');
+    nuv::PcmStatus status{};
+    int queued = 0;
+    // A channel that is not started never blocks a write that fits.
+    do {
+        ASSERT_EQ(nuv::PcmWrite(pcm, fragment.data(), 2048), 2048);
+        ++queued;
+        ASSERT_EQ(nuv::PcmGetStatus(pcm, &status), 0);
+    } while (status.state == nuv::kPcmStatePrepared && queued < 4);
+    EXPECT_NE(status.state, nuv::kPcmStatePrepared) << "not started after 4 fragments";
+    EXPECT_GE(queued, 2) << "started before its queue was full";
+    EXPECT_LE(queued, 3);
+    nuv::PcmClose(pcm);
 }
 
 // Delete lets the device play out what it holds before closing it: the
