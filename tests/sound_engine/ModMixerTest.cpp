@@ -42,6 +42,18 @@ bool EffectPlaying(int32_t voice) {
     });
 }
 
+// Polls until condition() holds, for at most 20 s: the streaming thread
+// mixes at its own pace, slowly on a loaded machine.
+template <typename F> bool WaitFor(F condition) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 void WriteFile(const std::string& path, const Bytes& bytes) {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -136,16 +148,17 @@ TEST_F(ModMixerTest, SongAndEffectsAreMixedIntoTheStream) {
         Nuv_ModMixerSongVolumeSet(float(round % 4) / 4);
     }
     EXPECT_EQ(UnderLock([](MP_Player* p) { return MP_Playing(p); }), 1);
-    // Let the device take a good part of a second of sound.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (nuv_test::ReadWholeFile(home.CapturePath()).size() < 44100 * 4 / 2 &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Let the device take half a second of sound from now on: what it took
+    // so far may all be the silence mixed before the song started.
+    size_t heardBefore = nuv_test::ReadWholeFile(home.CapturePath()).size();
+    WaitFor([&] {
+        return nuv_test::ReadWholeFile(home.CapturePath()).size() >= heardBefore + 44100 * 4 / 2;
+    });
     Nuv_ModMixerDelete();
     EXPECT_EQ(mm_streamer, nullptr);
     std::string played = home.ReadCapture();
-    EXPECT_GE(played.size(), 44100u * 4 / 2);
-    EXPECT_FALSE(AllSilent(Bytes(played.begin(), played.end())));
+    ASSERT_GE(played.size(), heardBefore + 44100 * 4 / 2);
+    EXPECT_FALSE(AllSilent(Bytes(played.begin() + long(heardBefore), played.end())));
     EXPECT_EQ(Nuv_SoundStart(tone, 1, 0, 0), -1);
     Bytes mod = MakeMod();
     EXPECT_EQ(Nuv_ModMixerSongPlayMEM(mod.data(), int32_t(mod.size())), 0);
@@ -162,11 +175,8 @@ TEST_F(ModMixerTest, OneShotIsDisposedOfWhenItEnds) {
     int32_t second = Nuv_SoundStart(sound, 1, 0, 0);
     ASSERT_GE(first, 0);
     ASSERT_GE(second, 0);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (UnderLock([&](MP_Player*) { return sound->handle >= 0; }) &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_LT(sound->handle, 0) << "its samples were released";
+    EXPECT_TRUE(WaitFor([&] { return UnderLock([&](MP_Player*) { return sound->handle < 0; }); }))
+        << "its samples were released";
     EXPECT_FALSE(EffectPlaying(first));
     EXPECT_FALSE(EffectPlaying(second));
     // The handle is spent: a start gets a voice that plays nothing.
@@ -194,10 +204,7 @@ TEST_F(ModMixerTest, NaturalEndRunsTheCallbackOnTheStreamingThread) {
             },
             &ended);
     });
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!ended.done && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(ended.done);
+    ASSERT_TRUE(WaitFor([&] { return ended.done.load(); }));
     EXPECT_NE(ended.thread, std::this_thread::get_id());
 }
 
@@ -245,18 +252,22 @@ TEST_F(ModMixerTest, SongsReplaceEachOtherAndFailuresSayWhy) {
 TEST_F(ModMixerTest, SongVolumeZeroSilencesMusicOnlyAndPersists) {
     home.UseNull();
     ASSERT_NE(Nuv_ModMixerCreate(2), nullptr);
-    Bytes mod = MakeMod(60000, 64);
+    // The null device takes sound as fast as it is mixed: the song is over
+    // at once, but its looping note sounds on.
+    Bytes mod = MakeMod(2000, 8, true);
+    auto musicSounding = [] { return UnderLock([](MP_Player*) { return !VC_VoiceStopped(0); }); };
+    auto musicVolume = [] { return UnderLock([](MP_Player*) { return VC_VoiceGetVolume(0); }); };
     ASSERT_EQ(Nuv_ModMixerSongPlayMEM(mod.data(), int32_t(mod.size())), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(WaitFor(musicSounding));
+    EXPECT_GT(musicVolume(), 0);
     Bytes wav = ToneWav(44100 * 10);
     Nuv_Sound sound = Nuv_SoundCreateFromMEM(wav.data(), int32_t(wav.size()));
     int32_t voice = Nuv_SoundStart(sound, 1, 0, 0);
     Nuv_ModMixerSongVolumeSet(0.0f);
-    auto musicVolume = [] { return UnderLock([](MP_Player*) { return VC_VoiceGetVolume(0); }); };
     EXPECT_EQ(musicVolume(), 0);
     EXPECT_EQ(UnderLock([&](MP_Player*) { return VC_VoiceGetVolume(UBYTE(voice)); }), 256);
     ASSERT_EQ(Nuv_ModMixerSongPlayMEM(mod.data(), int32_t(mod.size())), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(WaitFor(musicSounding));
     EXPECT_EQ(musicVolume(), 0) << "a new song starts silent too";
     Nuv_ModMixerSongVolumeSet(1.0f);
     EXPECT_EQ(md_musicvolume, 128);

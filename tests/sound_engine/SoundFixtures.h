@@ -78,7 +78,8 @@ inline Bytes Samples16(const std::vector<int16_t>& samples) {
 // A 4-channel "M.K." module: one 8-bit sample of sampleBytes bytes (a
 // square wave), one pattern of `rows` rows starting the sample on channel 0
 // at speed 1, then a pattern break to the end of the one-entry order list.
-inline Bytes MakeMod(uint32_t sampleBytes = 2048, int rows = 8) {
+// A looping sample sounds on after the song has ended.
+inline Bytes MakeMod(uint32_t sampleBytes = 2048, int rows = 8, bool loop = false) {
     Bytes mod(20, 0);
     std::memcpy(mod.data(), "nuv test", 8);
     for (int s = 0; s < 31; ++s) {
@@ -87,7 +88,10 @@ inline Bytes MakeMod(uint32_t sampleBytes = 2048, int rows = 8) {
             header[22] = uint8_t(sampleBytes / 2 >> 8);
             header[23] = uint8_t(sampleBytes / 2);
             header[25] = 64; // volume
-            header[29] = 1;  // loop length 1 word: no loop
+            // Loop from the start over the whole sample; 1 word: no loop.
+            uint32_t loopWords = loop ? sampleBytes / 2 : 1;
+            header[28] = uint8_t(loopWords >> 8);
+            header[29] = uint8_t(loopWords);
         }
         mod.insert(mod.end(), header.begin(), header.end());
     }
