@@ -8,6 +8,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include "NuvLib/SoundStream.h"
 #include "sound/alsa/PcmDevice.h"
@@ -107,11 +108,15 @@ void* qstreamer(void* arg) {
 }
 
 // A refused configuration call: the Linux library cannot play without the
-// device and ends the process; elsewhere creation gives up.
+// device and ends the process; elsewhere creation gives up. Like the
+// library's other fatal paths it runs no exit handlers: other threads of the
+// game (the X input thread) may still be using what they would tear down.
 void SetupFailed(Nuv_SoundStream* stream, const char* format, int err) {
     Say(stderr, format, PcmStrError(err));
-    if (PcmGetPlatform().setupFailureEndsProcess)
-        exit(1);
+    if (PcmGetPlatform().setupFailureEndsProcess) {
+        fflush(nullptr);
+        _exit(1);
+    }
     PcmClose(DeviceOf(stream)->pcm);
     Release(stream);
 }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+#include <stdlib.h>
+
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -79,6 +82,8 @@ TEST_F(SoundStreamLogic, RefusedConfigurationEndsTheProcess) {
         fake_pcm::Reset();
         fake_pcm::Script(call, -5);
         auto child = nuv_test::RunInChild([] {
+            // Other threads of the game may run on: nothing is torn down.
+            atexit([] { printf("exit handlers ran\n"); });
             Blocks fill;
             Nuv_SoundStreamCreate(44100, 16, 2, Blocks::Fill, &fill);
             return 0;
