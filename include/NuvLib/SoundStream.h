@@ -48,8 +48,8 @@ typedef struct Nuv_SoundBuffer {
    else. The path and stream readers widen 8-bit samples to 16 bits, the
    memory reader keeps them as they are. The path and stream readers never
    read past the end of the file: when the data length in the header is
-   larger, the buffer
-   holds the samples that are there and `size` says how many bytes. */
+   larger, the buffer holds the samples that are there and `size` says how
+   many bytes. */
 NUV_EXPORT Nuv_SoundBuffer* Nuv_SoundWAVLoadFile(const char* path);
 /* Leaves the stream positioned after the data read. */
 NUV_EXPORT Nuv_SoundBuffer* Nuv_SoundWAVLoadFP(FILE* file);
