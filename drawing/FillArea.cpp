@@ -41,7 +41,9 @@ class SeedStack {
         while (pop(x, y)) {
         }
     }
-    void push(int32_t x, int32_t y) { top_ = new Seed{x, y, top_}; }
+    // No exception may leave the library: running out of memory for a seed
+    // ends the process (std::terminate).
+    void push(int32_t x, int32_t y) noexcept { top_ = new Seed{x, y, top_}; }
     bool pop(int32_t& x, int32_t& y) {
         Seed* seed = top_;
         if (!seed)

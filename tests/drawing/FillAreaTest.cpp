@@ -8,10 +8,28 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
+#include <new>
 #include <random>
 #include <utility>
 #include <vector>
+
+// Set in a child process: from then on every allocation fails.
+static bool allocationsFail = false;
+
+void* operator new(std::size_t size) {
+    if (!allocationsFail)
+        if (void* p = std::malloc(size ? size : 1))
+            return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -153,6 +171,21 @@ TEST(FillArea, InvalidArgumentsEndTheProcess) {
     EXPECT_EQ(0, nullBitmap.status);
     EXPECT_EQ("fill_area(00000000,16,16,1,2,0,0,1) error\nERROR: fill_area error!\n",
               nullBitmap.out);
+}
+
+TEST(FillArea, NoExceptionLeavesItWhenSeedsCannotBeAllocated) {
+    const nuv_test::ChildResult child = nuv_test::RunInChild([] {
+        uint8_t bits[2 * 16] = {};
+        allocationsFail = true;
+        try {
+            fill_area(bits, 16, 16, 1, 2, 5, 5, 1);
+        } catch (...) {
+            return 1;
+        }
+        return 2;
+    });
+    EXPECT_FALSE(child.exited) << "status " << child.status;
+    EXPECT_EQ(SIGABRT, child.signal);
 }
 
 TEST(FillArea, DepthOtherThanOneEndsTheProcess) {
