@@ -308,6 +308,9 @@ TEST_F(PlayerTest, WavImagesLoadOrFailCleanly) {
     stereo16.data = Samples16({100, -1, 200, -2, 300, -3});
     WavShape noChannels = mono8;
     noChannels.channels = 0;
+    WavShape narrowBlocks = mono8; // block alignment 1 for 2 channels: no sample width
+    narrowBlocks.channels = 2;
+    narrowBlocks.bits = 4;
 
     struct Case {
         const char* name;
@@ -335,6 +338,7 @@ TEST_F(PlayerTest, WavImagesLoadOrFailCleanly) {
         {"truncated data", truncated, true, 2, 0, 22050},
         {"LIST between fmt and data", MakeWav(listAfter), false, 0, 0, 0},
         {"no channels", MakeWav(noChannels), false, 0, 0, 0},
+        {"block alignment below the channel count", MakeWav(narrowBlocks), false, 0, 0, 0},
         {"not RIFF", notRiff, false, 0, 0, 0},
         {"not WAVE", notWave, false, 0, 0, 0},
         {"chunk past the end", chunkTooLong, false, 0, 0, 0},
