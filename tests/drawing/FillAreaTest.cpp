@@ -149,6 +149,8 @@ TEST(FillArea, InvalidArgumentsEndTheProcess) {
     const std::string error = std::string("fill_area(") + address;
     const std::vector<std::pair<BadCall, std::string>> calls = {
         {{"x = width", 16, 16, 1, 2, 16, 0}, error + ",16,16,1,2,16,0,1) error\n"},
+        {{"x < 0", 16, 16, 1, 2, -1, 0}, error + ",16,16,1,2,-1,0,1) error\n"},
+        {{"y = height", 16, 16, 1, 2, 0, 16}, error + ",16,16,1,2,0,16,1) error\n"},
         {{"y < 0", 16, 16, 1, 2, 0, -1}, error + ",16,16,1,2,0,-1,1) error\n"},
         {{"width 0", 0, 16, 1, 2, 0, 0}, error + ",0,16,1,2,0,0,1) error\n"},
         {{"pitch 0", 16, 16, 1, 0, 0, 0}, error + ",16,16,1,0,0,0,1) error\n"},
