@@ -177,6 +177,51 @@ NUV_EXTERN_C void Nuv_X86_PixmapFillRect8(uint8_t* dst, int32_t dstPitch, int32_
 // attribute lets the asm name MMX registers in 32-bit builds for plain i386.
 #define NUV_MMX_ROUTINE __attribute__((target("mmx")))
 
+// clang-format off
+#define NUV_MMX_SPREAD(VALUE, REG) \
+    "movd " VALUE ", " REG "\n\t" \
+    "packuswb " REG ", " REG "\n\t" \
+    "packuswb " REG ", " REG "\n\t" \
+    "packuswb " REG ", " REG "\n"
+
+// The rows of an MMX routine, %[rows] of them, each %[width] bytes from
+// offset 0: GROUP handles the eight bytes at offset %[i] while i is below
+// %[groupBytes], BYTE the single byte at %[i] for the rest of the row, and
+// NEXT_ROW advances the row pointers. SETUP runs once before the first row;
+// an empty rectangle goes straight to the EMMS.
+#define NUV_MMX_ROWS(SETUP, GROUP, BYTE, NEXT_ROW) \
+    "cmpl $0, %[w]\n\t" \
+    "jle 9f\n\t" \
+    "cmpl $0, %[rows]\n\t" \
+    "jle 9f\n\t" \
+    SETUP \
+    "1:\n\t" \
+    "xor %k[i], %k[i]\n\t" \
+    "cmp %[groupBytes], %[i]\n\t" \
+    "jae 3f\n" \
+    ".p2align 4\n" \
+    "2:\n\t" \
+    GROUP \
+    "add $8, %[i]\n\t" \
+    "cmp %[groupBytes], %[i]\n\t" \
+    "jb 2b\n" \
+    "3:\n\t" \
+    "cmp %[width], %[i]\n\t" \
+    "jae 5f\n" \
+    ".p2align 4\n" \
+    "4:\n\t" \
+    BYTE \
+    "add $1, %[i]\n\t" \
+    "cmp %[width], %[i]\n\t" \
+    "jb 4b\n" \
+    "5:\n\t" \
+    NEXT_ROW \
+    "subl $1, %[rows]\n\t" \
+    "jnz 1b\n" \
+    "9:\n\t" \
+    "emms"
+// clang-format on
+
 NUV_EXTERN_C NUV_MMX_ROUTINE void Nuv_MMX_PixmapFillRect8(uint8_t* dst, int32_t dstPitch, int32_t x,
                                                           int32_t y, int32_t w, int32_t h,
                                                           int32_t value) {
@@ -186,41 +231,11 @@ NUV_EXTERN_C NUV_MMX_ROUTINE void Nuv_MMX_PixmapFillRect8(uint8_t* dst, int32_t 
     const intptr_t pitch = dstPitch;
     int32_t rows = h;
     intptr_t i;
-    asm volatile("cmpl $0, %[w]\n\t"
-                 "jle 9f\n\t"
-                 "cmpl $0, %[rows]\n\t"
-                 "jle 9f\n\t"
-                 "cmpl $8, %[w]\n\t"
-                 "jl 1f\n\t"
-                 "movd %[value], %%mm0\n\t"
-                 "packuswb %%mm0, %%mm0\n\t"
-                 "packuswb %%mm0, %%mm0\n\t"
-                 "packuswb %%mm0, %%mm0\n"
-                 "1:\n\t"
-                 "xor %k[i], %k[i]\n\t"
-                 "cmp %[groupBytes], %[i]\n\t"
-                 "jae 3f\n"
-                 ".p2align 4\n"
-                 "2:\n\t"
-                 "movq %%mm0, (%[d],%[i])\n\t"
-                 "add $8, %[i]\n\t"
-                 "cmp %[groupBytes], %[i]\n\t"
-                 "jb 2b\n"
-                 "3:\n\t"
-                 "cmp %[width], %[i]\n\t"
-                 "jae 5f\n"
-                 ".p2align 4\n"
-                 "4:\n\t"
-                 "movb %b[value], (%[d],%[i])\n\t"
-                 "add $1, %[i]\n\t"
-                 "cmp %[width], %[i]\n\t"
-                 "jb 4b\n"
-                 "5:\n\t"
-                 "add %[pitch], %[d]\n\t"
-                 "subl $1, %[rows]\n\t"
-                 "jnz 1b\n"
-                 "9:\n\t"
-                 "emms"
+    // Rows narrower than eight bytes never touch an MMX register.
+    asm volatile(NUV_MMX_ROWS("cmpl $8, %[w]\n\t"
+                              "jl 1f\n\t" NUV_MMX_SPREAD("%[value]", "%%mm0"),
+                              "movq %%mm0, (%[d],%[i])\n\t", "movb %b[value], (%[d],%[i])\n\t",
+                              "add %[pitch], %[d]\n\t")
                  : [d] "+r"(d), [rows] "+rm"(rows), [i] "=&r"(i)
                  : [w] "rm"(w), [width] "rm"(width), [groupBytes] "rm"(groupBytes),
                    [pitch] "rm"(pitch), [value] "q"(value)
@@ -242,51 +257,22 @@ Nuv_MMX_PixmapCopyRect8MaskSource(const uint8_t* src, int32_t srcPitch, uint8_t*
     uintptr_t pixel;
     // Per group of eight: equal = (source == mask bytes);
     // result = (destination AND equal) OR (source AND NOT equal).
-    asm volatile("cmpl $0, %[w]\n\t"
-                 "jle 9f\n\t"
-                 "cmpl $0, %[rows]\n\t"
-                 "jle 9f\n\t"
-                 "movd %[mask], %%mm7\n\t"
-                 "packuswb %%mm7, %%mm7\n\t"
-                 "packuswb %%mm7, %%mm7\n\t"
-                 "packuswb %%mm7, %%mm7\n"
-                 "1:\n\t"
-                 "xor %k[i], %k[i]\n\t"
-                 "cmp %[groupBytes], %[i]\n\t"
-                 "jae 3f\n"
-                 ".p2align 4\n"
-                 "2:\n\t"
-                 "movq (%[s],%[i]), %%mm0\n\t"
-                 "movq (%[d],%[i]), %%mm1\n\t"
-                 "movq %%mm0, %%mm2\n\t"
-                 "pcmpeqb %%mm7, %%mm2\n\t"
-                 "pand %%mm2, %%mm1\n\t"
-                 "pandn %%mm0, %%mm2\n\t"
-                 "por %%mm2, %%mm1\n\t"
-                 "movq %%mm1, (%[d],%[i])\n\t"
-                 "add $8, %[i]\n\t"
-                 "cmp %[groupBytes], %[i]\n\t"
-                 "jb 2b\n"
-                 "3:\n\t"
-                 "cmp %[width], %[i]\n\t"
-                 "jae 5f\n"
-                 ".p2align 4\n"
-                 "4:\n\t"
-                 "movzbl (%[s],%[i]), %k[pixel]\n\t"
-                 "cmp %[mask], %k[pixel]\n\t"
-                 "je 6f\n\t"
-                 "movb %b[pixel], (%[d],%[i])\n"
-                 "6:\n\t"
-                 "add $1, %[i]\n\t"
-                 "cmp %[width], %[i]\n\t"
-                 "jb 4b\n"
-                 "5:\n\t"
-                 "add %[sPitch], %[s]\n\t"
-                 "add %[dPitch], %[d]\n\t"
-                 "subl $1, %[rows]\n\t"
-                 "jnz 1b\n"
-                 "9:\n\t"
-                 "emms"
+    asm volatile(NUV_MMX_ROWS(NUV_MMX_SPREAD("%[mask]", "%%mm7"),
+                              "movq (%[s],%[i]), %%mm0\n\t"
+                              "movq (%[d],%[i]), %%mm1\n\t"
+                              "movq %%mm0, %%mm2\n\t"
+                              "pcmpeqb %%mm7, %%mm2\n\t"
+                              "pand %%mm2, %%mm1\n\t"
+                              "pandn %%mm0, %%mm2\n\t"
+                              "por %%mm2, %%mm1\n\t"
+                              "movq %%mm1, (%[d],%[i])\n\t",
+                              "movzbl (%[s],%[i]), %k[pixel]\n\t"
+                              "cmp %[mask], %k[pixel]\n\t"
+                              "je 6f\n\t"
+                              "movb %b[pixel], (%[d],%[i])\n"
+                              "6:\n\t",
+                              "add %[sPitch], %[s]\n\t"
+                              "add %[dPitch], %[d]\n\t")
                  : [s] "+r"(s), [d] "+r"(d), [rows] "+rm"(rows), [i] "=&r"(i), [pixel] "=&q"(pixel)
                  : [w] "rm"(w), [width] "rm"(width), [groupBytes] "rm"(groupBytes),
                    [sPitch] "rm"(sPitch), [dPitch] "rm"(dPitch), [mask] "rm"(maskValue)
