@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -127,7 +128,13 @@ TEST_F(ModMixerTest, NoStreamNoMixer) {
 
 TEST_F(ModMixerTest, SongAndEffectsAreMixedIntoTheStream) {
     SKIP_WITHOUT(kXmModule, "tecnoballz-data");
-    home.UseCapture();
+    // Played at real rate: the streaming thread waits on the device, not
+    // on the lock, and the capture grows at 176 kB a second. Behind the
+    // null device it mixes flat out, wins the lock again and again against
+    // this thread on a loaded machine, and writes gigabytes.
+    nuv_test::PulseNullSink pulse(home);
+    ASSERT_TRUE(pulse.Running()) << pulse.Log();
+    home.UseCapture("raw", nuv_test::PulsePcm(pulse));
     MP_Player* player = Nuv_ModMixerCreate(8);
     ASSERT_NE(player, nullptr);
     ASSERT_NE(mm_streamer, nullptr);
@@ -150,10 +157,13 @@ TEST_F(ModMixerTest, SongAndEffectsAreMixedIntoTheStream) {
     EXPECT_EQ(UnderLock([](MP_Player* p) { return MP_Playing(p); }), 1);
     // Let the device take half a second of sound from now on: what it took
     // so far may all be the silence mixed before the song started.
-    size_t heardBefore = nuv_test::ReadWholeFile(home.CapturePath()).size();
-    WaitFor([&] {
-        return nuv_test::ReadWholeFile(home.CapturePath()).size() >= heardBefore + 44100 * 4 / 2;
-    });
+    auto captured = [&] {
+        std::error_code error;
+        auto size = std::filesystem::file_size(home.CapturePath(), error);
+        return error ? 0 : size_t(size);
+    };
+    size_t heardBefore = captured();
+    WaitFor([&] { return captured() >= heardBefore + 44100 * 4 / 2; });
     Nuv_ModMixerDelete();
     EXPECT_EQ(mm_streamer, nullptr);
     std::string played = home.ReadCapture();
