@@ -1,7 +1,6 @@
 // Portable pixmap conversion, copy and fill.
 
 #include "NuvLib/Pixmap.h"
-#include "drawing/PixmapC.h"
 #include "drawing/PixmapGeometry.h"
 
 #include <cstddef>

@@ -9,7 +9,6 @@
 // as many destination pixels.
 
 #include "NuvLib/Pixmap.h"
-#include "drawing/PixmapC.h"
 
 #include <SDL.h>
 

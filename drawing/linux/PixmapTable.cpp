@@ -3,7 +3,6 @@
 // fill, assuming a processor with MMX; elsewhere the portable routines.
 
 #include "NuvLib/Pixmap.h"
-#include "drawing/PixmapC.h"
 
 NUV_BEGIN_C
 

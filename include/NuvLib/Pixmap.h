@@ -46,13 +46,18 @@ NUV_EXPORT extern Nuv_PixmapCopyRect8Func Nuv_PixmapCopyRect8;
 NUV_EXPORT extern Nuv_PixmapCopyRect8MaskSourceFunc Nuv_PixmapCopyRect8MaskSource;
 NUV_EXPORT extern Nuv_PixmapFillRect8Func Nuv_PixmapFillRect8;
 
-/* The portable routines that the deliverables' tables name (the others are
-   the library's own). The one-times 8-to-8 conversion: destination pixel
-   (x + i, y + j) becomes table[source pixel (x + i, y + j)]; with a null
-   table it is a plain copy through Nuv_PixmapCopyRect8. */
+/* Portable routines. One-times conversions: destination pixel (x + i, y + j)
+   becomes table[source pixel (x + i, y + j)]. The 8-to-8 conversion with a
+   null table is a plain copy through Nuv_PixmapCopyRect8. */
 NUV_EXPORT void Nuv_C_PixmapConvertRect8to8(const uint8_t* src, int32_t srcPitch, uint8_t* dst,
                                             int32_t dstPitch, int32_t x, int32_t y, int32_t w,
                                             int32_t h, const uint8_t* table);
+NUV_EXPORT void Nuv_C_PixmapConvertRect8to16(const uint8_t* src, int32_t srcPitch, uint16_t* dst,
+                                             int32_t dstPitch, int32_t x, int32_t y, int32_t w,
+                                             int32_t h, const uint16_t* table);
+NUV_EXPORT void Nuv_C_PixmapConvertRect8to32(const uint8_t* src, int32_t srcPitch, uint32_t* dst,
+                                             int32_t dstPitch, int32_t x, int32_t y, int32_t w,
+                                             int32_t h, const uint32_t* table);
 
 /* Two-times conversions: x, y, w and h are in destination (doubled)
    coordinates; destination pixel (X, Y) becomes table[source (X / 2, Y / 2)].
@@ -66,6 +71,19 @@ NUV_EXPORT void Nuv_C_PixmapConvertRect8to16x2(const uint8_t* src, int32_t srcPi
 NUV_EXPORT void Nuv_C_PixmapConvertRect8to32x2(const uint8_t* src, int32_t srcPitch, uint32_t* dst,
                                                int32_t dstPitch, int32_t x, int32_t y, int32_t w,
                                                int32_t h, const uint32_t* table);
+
+/* Copies w x h bytes; source and destination must not overlap. */
+NUV_EXPORT void Nuv_C_PixmapCopyRect8(const uint8_t* src, int32_t srcPitch, uint8_t* dst,
+                                      int32_t dstPitch, int32_t srcX, int32_t srcY, int32_t dstX,
+                                      int32_t dstY, int32_t w, int32_t h);
+/* Copies every source byte that differs from maskValue. */
+NUV_EXPORT void Nuv_C_PixmapCopyRect8MaskSource(const uint8_t* src, int32_t srcPitch, uint8_t* dst,
+                                                int32_t dstPitch, int32_t srcX, int32_t srcY,
+                                                int32_t dstX, int32_t dstY, int32_t w, int32_t h,
+                                                int32_t maskValue);
+/* Sets w x h bytes to the low byte of value. */
+NUV_EXPORT void Nuv_C_PixmapFillRect8(uint8_t* dst, int32_t dstPitch, int32_t x, int32_t y,
+                                      int32_t w, int32_t h, int32_t value);
 
 /* Hand-written x86 and MMX versions, with the results of the portable
    routines they stand in for. */

@@ -2,7 +2,6 @@
 // with every pixel outside the rectangle checked as well.
 
 #include "NuvLib/Pixmap.h"
-#include "drawing/PixmapC.h"
 #include "drawing/PixmapFixture.h"
 
 #include <gtest/gtest.h>

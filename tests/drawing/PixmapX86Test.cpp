@@ -3,7 +3,6 @@
 // outside the rectangle.
 
 #include "NuvLib/Pixmap.h"
-#include "drawing/PixmapC.h"
 #include "drawing/PixmapFixture.h"
 
 #include <gtest/gtest.h>
