@@ -152,6 +152,7 @@ void ReleaseSamples(MP_Player* player, Nuv_Sound sound) {
 void CompleteEffectVoice(MP_Player* player, size_t index) {
     MP_EffectVoice& voice = player->effects[index];
     voice.playing = false;
+    voice.ended = false;
     MP_SoundDoneFunc done = voice.done;
     void* data = voice.doneData;
     voice.done = nullptr;
@@ -228,10 +229,16 @@ int32_t StartOnEffectVoice(MP_Player* player, Nuv_Sound sound, uint8_t flags) {
     return number;
 }
 
-// After mixing: voices whose sample ran out during it have stopped.
+// After mixing: voices whose sample ran out during it have stopped. They
+// are all noted before any completion runs: a callback may start a sound on
+// a voice the mixer has not seen yet, which reads as stopped too.
 void CompleteEndedVoices(MP_Player* player) {
+    for (size_t i = 0; i < player->effects.size(); ++i) {
+        MP_EffectVoice& voice = player->effects[i];
+        voice.ended = voice.playing && VC_VoiceStopped(EffectVoiceNumber(player, i));
+    }
     for (size_t i = 0; i < player->effects.size(); ++i)
-        if (player->effects[i].playing && VC_VoiceStopped(EffectVoiceNumber(player, i)))
+        if (player->effects[i].ended)
             CompleteEffectVoice(player, i);
 }
 

@@ -20,6 +20,8 @@ struct MP_EffectVoice {
     // libmikmod reports a voice as stopped until the mixer has run after
     // its start, so the facade keeps its own word on whether it plays.
     bool playing = false;
+    // Ran out during the last mix; its completion is still to run.
+    bool ended = false;
     MP_SoundDoneFunc done = nullptr;
     void* doneData = nullptr;
 };

@@ -182,6 +182,22 @@ TEST_F(PlayerTest, CallbackStartingTheTakenVoiceAgainIsStoppedInTurn) {
     EXPECT_FALSE(AllSilent(Mix(4096)));
 }
 
+TEST_F(PlayerTest, SoundStartedByACallbackAfterMixingIsNotTakenForEnded) {
+    // The callback of a voice that ran out starts a sound on a later voice,
+    // one the mixer has not seen yet and so reads as stopped.
+    Nuv_Sound first = ConstantSound(1000), chained = ConstantSound(44100);
+    DoneLog log;
+    ChainedStart chain{player, chained, &log, {&log, 1}};
+    ASSERT_EQ(MP_PlaySoundCB(player, first, 1, 0, ChainedStart::Start, &chain), 0);
+    Mix(8192);
+    EXPECT_EQ(log.calls, std::vector<int>{0});
+    EXPECT_GE(chained->handle, 0);
+    EXPECT_EQ(Effect(1).instance, chained);
+    EXPECT_TRUE(Effect(1).playing);
+    Mix(4096);
+    EXPECT_FALSE(VC_VoiceStopped(1)) << "the chained sound plays";
+}
+
 TEST_F(PlayerTest, FreeVoiceIsFoundFromThePoolIndex) {
     Nuv_Sound sound = ConstantSound(44100 * 10);
     for (int i = 0; i < 4; ++i)
