@@ -135,6 +135,6 @@ if [ -n "$audio" ]; then
   sleep 0.5 # the sink's last blocks
   kill "$audio" # parec ends the file properly on SIGTERM
   wait "$audio" 2>/dev/null || true
-  echo "demo: sound out/demo/demo-audio.wav ($(soxi -d "$out/demo-audio.wav"))"
+  echo "demo: sound $out/demo-audio.wav ($(soxi -d "$out/demo-audio.wav"))"
 fi
-echo "demo: screenshots in out/demo/"
+echo "demo: screenshots in $out/"
