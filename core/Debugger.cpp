@@ -4,9 +4,9 @@
 #include "NuvLib/Core.h"
 #include "core/Process.h"
 
-void Nuv_ExitProcess() {
+void Nuv_ExitProcess(int status) {
     std::fflush(nullptr);
-    _exit(0);
+    _exit(status);
 }
 
 void Nuv_Debugger(const char* message) {

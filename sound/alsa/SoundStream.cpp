@@ -8,9 +8,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
 #include "NuvLib/SoundStream.h"
+#include "core/Process.h"
 #include "sound/alsa/PcmDevice.h"
 
 namespace nuv {
@@ -113,10 +113,8 @@ void* qstreamer(void* arg) {
 // game (the X input thread) may still be using what they would tear down.
 void SetupFailed(Nuv_SoundStream* stream, const char* format, int err) {
     Say(stderr, format, PcmStrError(err));
-    if (PcmGetPlatform().setupFailureEndsProcess) {
-        fflush(nullptr);
-        _exit(1);
-    }
+    if (PcmGetPlatform().setupFailureEndsProcess)
+        Nuv_ExitProcess(1);
     PcmClose(DeviceOf(stream)->pcm);
     Release(stream);
 }
