@@ -8,9 +8,9 @@
 
 #include <NuvLib.h>
 
+#include "support/XvfbServer.h"
+
 #include <algorithm>
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,80 +20,28 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
-// A private X server on a free display number, ended with the program.
-class PrivateXvfb {
-  public:
-    bool Start() {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return false;
-        pid = fork();
-        if (pid < 0)
-            return false;
-        if (pid == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            const int devnull = open("/dev/null", O_WRONLY);
-            dup2(devnull, STDERR_FILENO);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-                   "-nolisten", "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        char number[16] = {};
-        size_t got = 0;
-        while (got < sizeof number - 1) {
-            const ssize_t n = read(fds[0], number + got, sizeof number - 1 - got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0 || std::memchr(number, '\n', got + n))
-                break;
-            got += static_cast<size_t>(n);
-        }
-        close(fds[0]);
-        if (number[0] < '0' || number[0] > '9')
-            return false;
-        display = ":" + std::string(number, std::strcspn(number, "\n"));
-        return setenv("DISPLAY", display.c_str(), 1) == 0;
-    }
-
-    ~PrivateXvfb() {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-
-    // The server's CPU time so far, in milliseconds.
-    double CpuMs() const {
-        const std::string path = "/proc/" + std::to_string(pid) + "/stat";
-        FILE* f = std::fopen(path.c_str(), "r");
-        if (!f)
-            return 0;
-        char buf[1024];
-        const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
-        std::fclose(f);
-        buf[n] = 0;
-        // utime and stime are fields 14 and 15, counted after the command's ')'.
-        const char* p = std::strrchr(buf, ')');
-        unsigned long utime = 0, stime = 0;
-        if (!p || std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime,
-                              &stime) != 2)
-            return 0;
-        return 1000.0 * static_cast<double>(utime + stime) / sysconf(_SC_CLK_TCK);
-    }
-
-    const std::string& Name() const { return display; }
-
-  private:
-    pid_t pid = -1;
-    std::string display;
-};
+// The CPU time of process pid so far, in milliseconds.
+double CpuMs(pid_t pid) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+    FILE* f = std::fopen(path.c_str(), "r");
+    if (!f)
+        return 0;
+    char buf[1024];
+    const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    buf[n] = 0;
+    // utime and stime are fields 14 and 15, counted after the command's ')'.
+    const char* p = std::strrchr(buf, ')');
+    unsigned long utime = 0, stime = 0;
+    if (!p || std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime,
+                          &stime) != 2)
+        return 0;
+    return 1000.0 * static_cast<double>(utime + stime) / sysconf(_SC_CLK_TCK);
+}
 
 double WallMs() {
     timespec t;
@@ -191,10 +139,11 @@ struct Result {
 };
 
 // Runs frames for `seconds`, after a short warm-up.
-template <typename Frame> Result Measure(double seconds, const PrivateXvfb& x, Frame frame) {
+template <typename Frame>
+Result Measure(double seconds, const nuv_test::XvfbServer& x, Frame frame) {
     for (int i = 0; i < 30; ++i)
         frame();
-    const double wall0 = WallMs(), cpu0 = ProcessCpuMs(), server0 = x.CpuMs();
+    const double wall0 = WallMs(), cpu0 = ProcessCpuMs(), server0 = CpuMs(x.Pid());
     long frames = 0;
     do {
         for (int i = 0; i < 10; ++i)
@@ -203,11 +152,11 @@ template <typename Frame> Result Measure(double seconds, const PrivateXvfb& x, F
     } while (WallMs() - wall0 < seconds * 1000);
     const double wall = WallMs() - wall0;
     return {frames * 1000.0 / wall, (ProcessCpuMs() - cpu0) / frames,
-            (x.CpuMs() - server0) / frames};
+            (CpuMs(x.Pid()) - server0) / frames};
 }
 
 // One frame presented by the library: draw, mark, flip.
-Result MeasurePresented(const Case& c, double seconds, const PrivateXvfb& x) {
+Result MeasurePresented(const Case& c, double seconds, const nuv_test::XvfbServer& x) {
     FrameMaker maker(c);
     std::vector<Nuv_RectStruct> changed;
     return Measure(seconds, x, [&] {
@@ -223,7 +172,7 @@ Result MeasurePresented(const Case& c, double seconds, const PrivateXvfb& x) {
 
 // The same frames converted through the routine table into a buffer of
 // the display's format, as the blit does before the transfer, and no more.
-Result MeasureConversion(const Case& c, double seconds, const PrivateXvfb& x) {
+Result MeasureConversion(const Case& c, double seconds, const nuv_test::XvfbServer& x) {
     const Nuv_ScreenDesc& s = *Nuv_Screen;
     const int32_t bytes = (s.d_depth + 7) / 8;
     std::vector<uint8_t> back(static_cast<size_t>(c.width) * c.height);
@@ -268,8 +217,8 @@ int BenchMain(int argc, char** argv) {
             return 2;
         }
     }
-    PrivateXvfb x;
-    if (!x.Start()) {
+    nuv_test::XvfbServer x({"-screen", "0", "1280x1024x24"});
+    if (!x.display) {
         std::fprintf(stderr, "cannot start Xvfb\n");
         return 1;
     }
@@ -303,7 +252,7 @@ int BenchMain(int argc, char** argv) {
     }
 
     std::printf("Xvfb %s, depth 24 (%d bits per display pixel), %.1f s per figure\n\n",
-                x.Name().c_str(), depth, seconds);
+                x.name.c_str(), depth, seconds);
     std::printf("| frame | presented fps | CPU ms/frame (game process) | Xvfb CPU ms/frame "
                 "| conversion alone: fps | conversion ms/frame | conversion share of a "
                 "presented frame |\n");

@@ -18,7 +18,7 @@
 #include "NuvLib/Screen.h"
 #include "display/Present.h"
 #include "display/x11/XScreen.h"
-#include "display/XvfbServer.h"
+#include "support/XvfbServer.h"
 
 namespace nuv_test {
 

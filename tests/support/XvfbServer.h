@@ -1,9 +1,9 @@
-#ifndef NUV_TESTS_DISPLAY_XVFBSERVER_H
-#define NUV_TESTS_DISPLAY_XVFBSERVER_H
+#ifndef NUV_TESTS_SUPPORT_XVFBSERVER_H
+#define NUV_TESTS_SUPPORT_XVFBSERVER_H
 
-// A private X server for one test: Xvfb picks a free display number itself
-// (-displayfd), DISPLAY points the library at it, and the test keeps a
-// connection of its own to inject input and read pixels back.
+// A private X server for one test or benchmark: Xvfb picks a free display
+// number itself (-displayfd), DISPLAY points the library at it, and the
+// caller keeps a connection of its own to inject input and read pixels back.
 
 #include <X11/Xlib.h>
 #include <fcntl.h>
@@ -86,6 +86,9 @@ class XvfbServer {
     // The test's own connection; null when the server did not start.
     Display* display = nullptr;
     std::string name;
+
+    // The server's process, for measuring what it costs.
+    pid_t Pid() const { return pid; }
 
   private:
     pid_t pid = -1;
