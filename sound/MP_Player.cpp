@@ -14,6 +14,7 @@
 #include <new>
 
 #include "sound/FileImage.h"
+#include "sound/LittleEndian.h"
 
 namespace {
 
@@ -279,15 +280,6 @@ Nuv_Sound CreateSound(MP_Player* player, const void* samples, ULONG frames, ULON
     return sound;
 }
 
-uint32_t Read32(const uint8_t* bytes) {
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
-           uint32_t(bytes[3]) << 24;
-}
-
-uint16_t Read16(const uint8_t* bytes) {
-    return uint16_t(bytes[0] | bytes[1] << 8);
-}
-
 } // namespace
 
 MP_Player* MP_CreatePlayer(int32_t mask, int32_t effectVoices) {
@@ -375,7 +367,7 @@ Nuv_Sound MP_LoadSoundMEM(MP_Player* player, void* image, int32_t length) {
         if (end - at < 8)
             return nullptr;
         bool isFormat = std::memcmp(bytes + at, "fmt ", 4) == 0;
-        uint32_t chunkLength = Read32(bytes + at + 4);
+        uint32_t chunkLength = Nuv_ReadLE32(bytes + at + 4);
         at += 8;
         if (isFormat) {
             if (std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0)
@@ -389,17 +381,17 @@ Nuv_Sound MP_LoadSoundMEM(MP_Player* player, void* image, int32_t length) {
     if (end - at < 16)
         return nullptr;
     const uint8_t* format = bytes + at;
-    uint32_t formatLength = Read32(format - 4);
-    int32_t channels = Read16(format + 2);
-    uint32_t rate = Read32(format + 4);
-    int32_t blockAlign = Read16(format + 12);
+    uint32_t formatLength = Nuv_ReadLE32(format - 4);
+    int32_t channels = Nuv_ReadLE16(format + 2);
+    uint32_t rate = Nuv_ReadLE32(format + 4);
+    int32_t blockAlign = Nuv_ReadLE16(format + 12);
     if (formatLength > end - at)
         return nullptr;
     at += formatLength;
     if (end - at < 8 || std::memcmp(bytes + at, "data", 4) != 0)
         return nullptr;
     // A data length beyond the image is cut to the samples that are there.
-    size_t dataLength = Read32(bytes + at + 4);
+    size_t dataLength = Nuv_ReadLE32(bytes + at + 4);
     at += 8;
     if (dataLength > end - at)
         dataLength = end - at;

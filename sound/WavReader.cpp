@@ -8,20 +8,13 @@
 #include <string.h>
 
 #include "NuvLib/SoundStream.h"
+#include "sound/LittleEndian.h"
 
 namespace {
 
 constexpr size_t kHeaderBytes = 44;
 // The stream reader allocates at most this much ahead of what it has read.
 constexpr size_t kReadStep = 64 * 1024;
-
-uint32_t Le32(const unsigned char* p) {
-    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-int16_t Le16(const unsigned char* p) {
-    return static_cast<int16_t>(p[0] | p[1] << 8);
-}
 
 bool Is(const unsigned char* p, const char id[4]) {
     return memcmp(p, id, 4) == 0;
@@ -35,9 +28,10 @@ Nuv_SoundBuffer* NewBuffer(const unsigned char* header) {
     auto* buffer = static_cast<Nuv_SoundBuffer*>(calloc(1, sizeof(Nuv_SoundBuffer)));
     if (buffer == nullptr)
         return nullptr;
-    buffer->rate = Le32(header + 24);
-    buffer->channels = Le16(header + 22);
-    buffer->bits = Le16(header + 34);
+    // Channels and bits are signed 16-bit fields.
+    buffer->rate = Nuv_ReadLE32(header + 24);
+    buffer->channels = static_cast<int16_t>(Nuv_ReadLE16(header + 22));
+    buffer->bits = static_cast<int16_t>(Nuv_ReadLE16(header + 34));
     return buffer;
 }
 
@@ -102,7 +96,7 @@ Nuv_SoundBuffer* Nuv_SoundWAVLoadFP(FILE* file) {
     // out. The read is also held to what `size` can count once widened.
     const bool widen = buffer->bits == 8;
     const size_t limit = widen ? INT32_MAX / 2 : INT32_MAX;
-    const size_t length = Le32(header + 40);
+    const size_t length = Nuv_ReadLE32(header + 40);
     size_t got;
     unsigned char* samples = ReadUpTo(file, length < limit ? length : limit, &got);
     if (samples == nullptr) {
@@ -130,7 +124,7 @@ Nuv_SoundBuffer* Nuv_SoundWAVLoadPtr(const void* image) {
     const auto* bytes = static_cast<const unsigned char*>(image);
     if (bytes == nullptr || !IsRiffWave(bytes) || !Is(bytes + 36, "data"))
         return nullptr;
-    const uint32_t size = Le32(bytes + 40);
+    const uint32_t size = Nuv_ReadLE32(bytes + 40);
     // The record counts bytes in a signed 32-bit size.
     if (size > INT32_MAX)
         return nullptr;
