@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "sound/MP_Player.h"
-#include "sound_engine/SoundFixtures.h"
+#include "support/SoundFixtures.h"
 #include "support/TempDir.h"
 
 using namespace sound_fixtures;

@@ -12,7 +12,7 @@
 
 #include "sound/MP_Player.h"
 #include "sound/ModMixer.h"
-#include "sound_engine/SoundFixtures.h"
+#include "support/SoundFixtures.h"
 #include "support/AlsaTestDevice.h"
 #include "support/TempDir.h"
 

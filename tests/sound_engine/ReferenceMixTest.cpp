@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "sound/MP_Player.h"
-#include "sound_engine/SoundFixtures.h"
+#include "support/SoundFixtures.h"
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
 

@@ -7,40 +7,26 @@
 #include <vector>
 
 #include "NuvLib/SoundStream.h"
+#include "support/SoundFixtures.h"
 #include "support/TempDir.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-
-void Put32(Bytes& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = (v >> (8 * i)) & 0xFF;
-}
-void Put16(Bytes& b, size_t at, uint16_t v) {
-    b[at] = v & 0xFF;
-    b[at + 1] = v >> 8;
-}
+using sound_fixtures::PutAt16;
+using sound_fixtures::PutAt32;
 
 // A canonical 44-byte header followed by `samples`; dataLength defaults to
 // the number of samples.
 Bytes MakeWav(uint16_t channels, uint32_t rate, uint16_t bits, const Bytes& samples,
               int64_t dataLength = -1) {
-    Bytes b(44 + samples.size());
-    memcpy(&b[0], "RIFF", 4);
-    Put32(b, 4, 36 + samples.size());
-    memcpy(&b[8], "WAVEfmt ", 8);
-    Put32(b, 16, 16);
-    Put16(b, 20, 1);
-    Put16(b, 22, channels);
-    Put32(b, 24, rate);
-    Put32(b, 28, rate * channels * bits / 8);
-    Put16(b, 32, channels * bits / 8);
-    Put16(b, 34, bits);
-    memcpy(&b[36], "data", 4);
-    Put32(b, 40, dataLength < 0 ? samples.size() : static_cast<uint32_t>(dataLength));
-    std::copy(samples.begin(), samples.end(), b.begin() + 44);
-    return b;
+    sound_fixtures::WavShape shape;
+    shape.channels = channels;
+    shape.rate = rate;
+    shape.bits = bits;
+    shape.data = samples;
+    shape.dataLength = dataLength;
+    return sound_fixtures::MakeWav(shape);
 }
 
 Bytes ReadFile(const std::string& path) {
@@ -144,7 +130,7 @@ TEST(WavReader, SixteenBitStereoUnchangedByEveryReader) {
     nuv_test::TempDir dir;
     const Bytes samples = {0x01, 0x02, 0xFE, 0xFF, 0x00, 0x80, 0xFF, 0x7F};
     Bytes wav = MakeWav(2, 44100, 16, samples);
-    Put32(wav, 4, 0); // the RIFF length plays no part
+    PutAt32(wav, 4, 0); // the RIFF length plays no part
     for (Reader r : kReaders) {
         SCOPED_TRACE(Name(r));
         Buffer b(Load(r, wav, dir));
@@ -161,10 +147,10 @@ TEST(WavReader, HeaderFieldsAreTakenAsTheyStand) {
     // signed 16-bit values.
     nuv_test::TempDir dir;
     Bytes wav = MakeWav(1, 8000, 16, {1, 2, 3, 4});
-    Put16(wav, 20, 0x55);   // a compressed format
-    Put32(wav, 16, 99);     // format block length
-    Put16(wav, 22, 0xFFFF); // channels -1
-    Put16(wav, 34, 0x8000); // bits -32768
+    PutAt16(wav, 20, 0x55);   // a compressed format
+    PutAt32(wav, 16, 99);     // format block length
+    PutAt16(wav, 22, 0xFFFF); // channels -1
+    PutAt16(wav, 34, 0x8000); // bits -32768
     for (Reader r : kReaders) {
         SCOPED_TRACE(Name(r));
         Buffer b(Load(r, wav, dir));

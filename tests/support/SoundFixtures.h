@@ -1,5 +1,5 @@
-#ifndef NUV_TESTS_SOUND_ENGINE_SOUNDFIXTURES_H
-#define NUV_TESTS_SOUND_ENGINE_SOUNDFIXTURES_H
+#ifndef NUV_TESTS_SUPPORT_SOUNDFIXTURES_H
+#define NUV_TESTS_SUPPORT_SOUNDFIXTURES_H
 
 // Small WAV and MOD images written by the tests, and the modules with free
 // licences that Debian's game data packages install.
@@ -25,6 +25,17 @@ inline void Put32(Bytes& out, uint32_t value) {
     Put16(out, value >> 16);
 }
 
+// Overwrite a field of an image already written.
+inline void PutAt16(Bytes& out, size_t at, uint16_t value) {
+    out[at] = uint8_t(value);
+    out[at + 1] = uint8_t(value >> 8);
+}
+
+inline void PutAt32(Bytes& out, size_t at, uint32_t value) {
+    PutAt16(out, at, uint16_t(value));
+    PutAt16(out, at + 2, uint16_t(value >> 16));
+}
+
 inline void PutChunk(Bytes& out, const char* id, const Bytes& body) {
     out.insert(out.end(), id, id + 4);
     Put32(out, uint32_t(body.size()));
@@ -39,6 +50,7 @@ struct WavShape {
     Bytes before;             // chunks between the RIFF header and "fmt "
     Bytes after;              // chunks between "fmt " and "data"
     uint32_t formatExtra = 0; // bytes of the format chunk beyond 16
+    int64_t dataLength = -1;  // the data chunk's stated length; -1: data's size
 };
 
 inline Bytes MakeWav(const WavShape& shape) {
@@ -56,6 +68,8 @@ inline Bytes MakeWav(const WavShape& shape) {
     PutChunk(body, "fmt ", format);
     body.insert(body.end(), shape.after.begin(), shape.after.end());
     PutChunk(body, "data", shape.data);
+    if (shape.dataLength >= 0)
+        PutAt32(body, body.size() - shape.data.size() - 4, uint32_t(shape.dataLength));
     Bytes wav;
     PutChunk(wav, "RIFF", body);
     return wav;
