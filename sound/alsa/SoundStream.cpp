@@ -9,6 +9,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <chrono>
+#include <thread>
+
 #include "NuvLib/SoundStream.h"
 #include "core/Process.h"
 #include "sound/alsa/PcmDevice.h"
@@ -17,6 +20,7 @@ namespace nuv {
 namespace {
 
 constexpr int32_t kBlockBytes = 4096;
+constexpr int32_t kBytesPerSecond = 44100 * 4;
 
 struct SoundStreamDevice {
     pthread_t thread;
@@ -24,6 +28,10 @@ struct SoundStreamDevice {
     PcmHandle* pcm;
     PcmParams params;
     PcmStatus status;
+    // Blocks in a row that the device did not take whole. The first is
+    // reported in full; from the second on the device counts as lost, which
+    // is said once.
+    int32_t lostBlocks;
 };
 
 SoundStreamDevice* DeviceOf(Nuv_SoundStream* stream) {
@@ -59,6 +67,19 @@ void Release(Nuv_SoundStream* stream) {
     free(stream);
 }
 
+// A failure line of write_audio, for the first failed block in a row only,
+// so that a vanished device does not print a few lines per block for ever.
+__attribute__((format(printf, 3, 4))) void Report(Nuv_SoundStream* stream, FILE* to,
+                                                  const char* format, ...) {
+    if (DeviceOf(stream)->lostBlocks > 0)
+        return;
+    va_list args;
+    va_start(args, format);
+    vfprintf(to, format, args);
+    va_end(args);
+    fflush(to);
+}
+
 // Writes one block; after an underrun, prepares the device again and sends
 // the same block once more.
 int32_t write_audio(Nuv_SoundStream* stream, const void* buffer, int32_t count) {
@@ -66,23 +87,36 @@ int32_t write_audio(Nuv_SoundStream* stream, const void* buffer, int32_t count) 
     int32_t written = PcmWrite(pcm, buffer, count);
     if (written >= count)
         return written;
-    Say(stdout, "snd_pcm_write failed: BytesToWrite (%d) != BytesWritten (%d)\n", count, written);
+    Report(stream, stdout, "snd_pcm_write failed: BytesToWrite (%d) != BytesWritten (%d)\n", count,
+           written);
     PcmStatus status{};
     PcmGetStatus(pcm, &status);
     if (status.state != kPcmStateReady && status.state != kPcmStateUnderrun)
         return written;
-    Say(stdout, " underrun at position %u!!!\n", status.bytesProcessed);
+    Report(stream, stdout, " underrun at position %u!!!\n", status.bytesProcessed);
     int err = PcmPrepare(pcm);
     if (err < 0) {
-        Say(stderr, "snd_pcm_plugin_prepare failed: %s\n", PcmStrError(err));
+        Report(stream, stderr, "snd_pcm_plugin_prepare failed: %s\n", PcmStrError(err));
         return 0;
     }
     err = PcmSetup(pcm);
     if (err < 0) {
-        Say(stderr, "snd_pcm_plugin_setup failed: %s\n", PcmStrError(err));
+        Report(stream, stderr, "snd_pcm_plugin_setup failed: %s\n", PcmStrError(err));
         return 0;
     }
     return PcmWrite(pcm, buffer, count);
+}
+
+void Lost(Nuv_SoundStream* stream) {
+    if (++DeviceOf(stream)->lostBlocks == 2)
+        Say(stdout, "sound device lost: playing on in silence until it comes back\n");
+}
+
+void Recovered(Nuv_SoundStream* stream) {
+    SoundStreamDevice* device = DeviceOf(stream);
+    if (device->lostBlocks > 1)
+        Say(stdout, "sound device back after %d lost blocks\n", device->lostBlocks);
+    device->lostBlocks = 0;
 }
 
 void* qstreamer(void* arg) {
@@ -101,7 +135,17 @@ void* qstreamer(void* arg) {
             count = 0;
         if (count > kBlockBytes)
             count = kBlockBytes;
-        write_audio(stream, buffer, count);
+        auto started = std::chrono::steady_clock::now();
+        if (write_audio(stream, buffer, count) >= count) {
+            Recovered(stream);
+        } else {
+            Lost(stream);
+            // Only the device's blocking writes pace the thread: without
+            // them, keep the block's playing time so that the music and the
+            // effects' ends advance as if heard.
+            std::this_thread::sleep_until(
+                started + std::chrono::microseconds(int64_t(count) * 1000000 / kBytesPerSecond));
+        }
     }
     Progress("In Streamer!\n");
     return nullptr;

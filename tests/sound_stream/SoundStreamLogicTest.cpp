@@ -185,6 +185,21 @@ TEST_F(SoundStreamLogic, ShortWriteRecoversOnlyAStoppedChannel) {
     }
 }
 
+// Writes that keep failing: the first failed block is reported in full,
+// the loss that follows once, and the device's return once more.
+TEST_F(SoundStreamLogic, ADeviceThatKeepsFailingIsReportedOnce) {
+    for (int i = 0; i < 5; ++i)
+        fake_pcm::Script("write", -5);
+    Played run = Play(8);
+    EXPECT_EQ(WithoutThreadEnd(run.out),
+              "Nuv_SoundStreamCreate\nsuccessfull opened!\n"
+              "snd_pcm_write failed: BytesToWrite (4096) != BytesWritten (-5)\n"
+              "sound device lost: playing on in silence until it comes back\n"
+              "sound device back after 5 lost blocks\n"
+              "stopping stremaer\nset running\nwaiting on thread\ndone thread!\n");
+    EXPECT_EQ(run.err, "");
+}
+
 TEST_F(SoundStreamLogic, CountsOutsideTheBlockAreHeldToIt) {
     for (int32_t count : {5000, -3}) {
         SCOPED_TRACE(count);

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
+#include <iostream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -269,6 +272,71 @@ TEST(SoundStream, KeepsPaceWithARealTimeDeviceAndRecoversFromAnUnderrun) {
     EXPECT_EQ(out.compare(out.find('!', underrun), 4, "!!!\n"), 0) << out;
 
     ExpectSameBytes(home.ReadCapture(), producer.produced);
+}
+
+// Counts its calls and when they came; the blocks are silence.
+struct Ticker {
+    std::mutex mutex;
+    std::vector<Clock::time_point> times;
+    static int32_t Fill(void* user, void* buffer, int32_t bytes) {
+        auto* self = static_cast<Ticker*>(user);
+        memset(buffer, 0, bytes);
+        std::lock_guard<std::mutex> hold(self->mutex);
+        self->times.push_back(Clock::now());
+        return bytes;
+    }
+    int CallsBetween(Clock::time_point from, Clock::time_point to) {
+        std::lock_guard<std::mutex> hold(mutex);
+        return int(std::count_if(times.begin(), times.end(),
+                                 [&](Clock::time_point t) { return t >= from && t < to; }));
+    }
+};
+
+int Lines(const std::string& text) {
+    return int(std::count(text.begin(), text.end(), '\n'));
+}
+
+// The sound server dies mid-stream: from then on every write and every
+// recovery fails at once. The thread goes on asking for blocks at the
+// playing rate, so that music and effects advance as if heard, reports the
+// loss in a few lines, and Delete returns promptly.
+TEST(SoundStream, KeepsRealTimeAndReportsOnceWhenTheDeviceVanishes) {
+    nuv_test::AlsaTestHome home;
+    nuv_test::PulseNullSink pulse(home);
+    ASSERT_TRUE(pulse.Running()) << pulse.Log();
+    home.UsePulse(pulse);
+
+    Ticker ticker;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    Nuv_SoundStream* stream = Nuv_SoundStreamCreate(44100, 16, 2, Ticker::Fill, &ticker);
+    ASSERT_NE(stream, nullptr);
+    while (ticker.CallsBetween(Clock::time_point(), Clock::now()) < 10)
+        std::this_thread::sleep_for(5ms);
+    pulse.Kill();
+    auto killed = Clock::now();
+    std::this_thread::sleep_for(1200ms);
+    auto deleting = Clock::now();
+    Nuv_SoundStreamDelete(stream);
+    auto deleted = Clock::now();
+    std::string out = testing::internal::GetCapturedStdout();
+    std::string err = testing::internal::GetCapturedStderr();
+
+    // One second of sound is 43 blocks; a thread running away without the
+    // device asks for tens of thousands.
+    int blocks = ticker.CallsBetween(killed + 200ms, killed + 1200ms);
+    EXPECT_GE(blocks, 43 / 2);
+    EXPECT_LE(blocks, 43 * 3 / 2);
+    // The six progress lines, and a few about the loss.
+    EXPECT_LE(Lines(out), 6 + 4) << out.substr(0, 2000);
+    EXPECT_LE(Lines(err), 2) << err.substr(0, 2000);
+    EXPECT_NE(out.find("sound device lost: playing on in silence until it comes back\n"),
+              std::string::npos)
+        << out.substr(0, 2000);
+    EXPECT_LT(deleted - deleting, 1s);
+    std::cerr << "after the loss: " << blocks << " blocks in 1 s, " << Lines(out) - 6
+              << " lines out, " << Lines(err) << " on error, Delete took "
+              << std::chrono::duration<double, std::milli>(deleted - deleting).count() << " ms\n";
 }
 
 // The channel as the stream sets it up holds about two 2048-byte fragments

@@ -188,6 +188,15 @@ class PulseNullSink {
     PulseNullSink& operator=(const PulseNullSink&) = delete;
 
     bool Running() const { return running_; }
+    // Kills the daemon at once, as a crash would: its clients are left with
+    // a dead connection.
+    void Kill() {
+        if (pid_ != 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+            pid_ = 0;
+        }
+    }
     std::string Server() const { return "unix:" + socket_; }
     std::string Log() const { return ReadWholeFile(log_); }
 
