@@ -11,5 +11,5 @@ void Nuv_ExitProcess(int status) {
 
 void Nuv_Debugger(const char* message) {
     std::printf("ERROR: %s\n", message);
-    Nuv_ExitProcess();
+    Nuv_ExitProcess(1);
 }

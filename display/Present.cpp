@@ -80,7 +80,7 @@ void Nuv_ScreenFlip(void) {
     if (Nuv_BackendCloseRequested()) {
         Nuv_EventVoidFunc quit = Nuv_HookRead(Nuv_EventQuit);
         if (!quit) {
-            Nuv_ExitProcess();
+            Nuv_ExitProcess(0);
         }
         quit();
     }

@@ -84,7 +84,7 @@ int Nuv_Main(int argc, char** argv, Nuv_GameMainFunc gameMain) {
     if (std::strchr(program, '/') == nullptr) {
         if (!SearchPath(program, work)) {
             std::printf("app path not found!\n");
-            Nuv_ExitProcess();
+            Nuv_ExitProcess(1);
         }
         recorded = true;
     }

@@ -31,14 +31,14 @@ Nuv_XScreen::Nuv_XScreen(const char* title, int32_t width, int32_t height, int32
     if (!display) {
         const char* name = std::getenv("DISPLAY");
         std::printf("Couldn not open display [%s]\n", name ? name : "");
-        Nuv_ExitProcess();
+        Nuv_ExitProcess(1);
     }
     screen = DefaultScreen(display);
     wm_delete = XInternAtom(display, "WM_DELETE_WINDOW", False);
     X_visual = FindMode(screen);
     if (!X_visual) {
         std::printf("Unsupported visual\n");
-        Nuv_ExitProcess();
+        Nuv_ExitProcess(1);
     }
     colormap = XCreateColormap(display, RootWindow(display, screen), X_visual, AllocNone);
     window = CreateWindow(title);
@@ -64,7 +64,7 @@ Visual* Nuv_XScreen::FindMode(int32_t screen) {
     }
     if (!found) {
         std::printf("Unable to find visual setting\n");
-        Nuv_ExitProcess();
+        Nuv_ExitProcess(1);
     }
     X_visualDepth = info.depth;
     int count = 0;
@@ -153,7 +153,7 @@ void Nuv_XScreen::CreateBuffers() {
                          static_cast<char*>(s->d_buffer), width * 2, height * 2, depth, 0);
     if (!image) {
         std::printf("XCreateImage: failed to create image %dx%d %d bpp", width, height, depth);
-        Nuv_ExitProcess();
+        Nuv_ExitProcess(1);
     }
 }
 

@@ -48,6 +48,7 @@ NUV_EXPORT void Nuv_HookSetEventQuit(Nuv_EventVoidFunc fn);
 NUV_EXPORT void Nuv_HookSetEventRedraw(Nuv_EventRedrawFunc fn);
 
 NUV_EXPORT int Nuv_Main(int argc, char** argv, Nuv_GameMainFunc gameMain);
+/* Prints "ERROR: <message>" and ends the process with status 1. */
 NUV_EXPORT void Nuv_Debugger(const char* message) __attribute__((noreturn));
 NUV_EXPORT int Nuv_Alert(const char* text, const char* button0, const char* button1,
                          const char* button2);

@@ -74,14 +74,14 @@ TEST(Hooks, MouseEnabledFollowsBothMouseSlots) {
     EXPECT_EQ(child.status, 0);
 }
 
-TEST(Diagnostics, DebuggerPrintsAndEndsWithStatusZero) {
+TEST(Diagnostics, DebuggerPrintsAndEndsWithStatusOne) {
     auto child = RunInChild([] {
         std::printf("pending ");
         Nuv_Debugger("fill_area error!");
         return 7; // never reached
     });
     ASSERT_TRUE(child.exited);
-    EXPECT_EQ(child.status, 0);
+    EXPECT_EQ(child.status, 1);
     // Output still buffered when the process ends is not lost.
     EXPECT_EQ(child.out, "pending ERROR: fill_area error!\n");
 }

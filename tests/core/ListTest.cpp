@@ -74,7 +74,7 @@ TEST(List, InsertOutsideTheListEndsTheProcess) {
             return 7;
         });
         ASSERT_TRUE(child.exited);
-        EXPECT_EQ(child.status, 0);
+        EXPECT_EQ(child.status, 1);
         EXPECT_EQ(child.out, "ERROR: pos>count!\n");
     }
 }

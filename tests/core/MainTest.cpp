@@ -121,7 +121,7 @@ TEST(Main, ProgramNotFoundEndsBeforeTheGameRuns) {
     for (const Case& c : cases) {
         auto child = RunMain("game", c.path, tmp.path());
         ASSERT_TRUE(child.exited);
-        EXPECT_EQ(child.status, 0);
+        EXPECT_EQ(child.status, 1);
         EXPECT_EQ(child.out, c.printed + "app path not found!\n");
     }
 }
@@ -148,7 +148,7 @@ TEST(Main, OverlongPathsAreNotRecordedNorConsidered) {
     std::string longName(300, 'g');
     auto bare = RunMain(longName, tmp.path().c_str(), "/");
     ASSERT_TRUE(bare.exited);
-    EXPECT_EQ(bare.status, 0);
+    EXPECT_EQ(bare.status, 1);
     EXPECT_EQ(bare.out, "app path not found!\n");
 }
 

@@ -347,7 +347,7 @@ TEST(VisualSearch, NoUsableVisualEndsTheProcess) {
         return 3;
     });
     EXPECT_TRUE(child.exited);
-    EXPECT_EQ(child.status, 0);
+    EXPECT_EQ(child.status, 1);
     EXPECT_EQ(child.out, "Unable to find visual setting\n");
 }
 
@@ -358,7 +358,7 @@ TEST(VisualSearch, NoServerEndsTheProcess) {
         return 3;
     });
     EXPECT_TRUE(child.exited);
-    EXPECT_EQ(child.status, 0);
+    EXPECT_EQ(child.status, 1);
     EXPECT_EQ(child.out, "Couldn not open display [:none]\n");
 }
 

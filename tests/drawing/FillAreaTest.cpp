@@ -162,7 +162,7 @@ TEST(FillArea, InvalidArgumentsEndTheProcess) {
             return 99;
         });
         EXPECT_TRUE(child.exited) << call.what;
-        EXPECT_EQ(0, child.status) << call.what;
+        EXPECT_EQ(1, child.status) << call.what;
         EXPECT_EQ(line + "ERROR: fill_area error!\n", child.out) << call.what;
     }
 
@@ -170,7 +170,7 @@ TEST(FillArea, InvalidArgumentsEndTheProcess) {
         fill_area(nullptr, 16, 16, 1, 2, 0, 0, 1);
         return 99;
     });
-    EXPECT_EQ(0, nullBitmap.status);
+    EXPECT_EQ(1, nullBitmap.status);
     EXPECT_EQ("fill_area(00000000,16,16,1,2,0,0,1) error\nERROR: fill_area error!\n",
               nullBitmap.out);
 }
@@ -197,7 +197,7 @@ TEST(FillArea, DepthOtherThanOneEndsTheProcess) {
         return 99;
     });
     EXPECT_TRUE(child.exited);
-    EXPECT_EQ(0, child.status);
+    EXPECT_EQ(1, child.status);
     EXPECT_EQ("ERROR: fill_area, bpp!=1\n", child.out);
 }
 
