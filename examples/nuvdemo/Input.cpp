@@ -5,15 +5,6 @@
 namespace demo {
 namespace {
 
-/* Key codes the library delivers. */
-constexpr int32_t kKeyEscape = 256;
-constexpr int32_t kKeyUp = 288;
-constexpr int32_t kKeyLeft = 289;
-constexpr int32_t kKeyDown = 290;
-constexpr int32_t kKeyRight = 291;
-constexpr int32_t kKeySpace = ' ';
-constexpr int32_t kKeyM = 'm';
-
 Nuv_Lock* gLock = nullptr;
 InputFrame gState; /* guarded by gLock */
 
@@ -29,29 +20,29 @@ void OnKey(int32_t, int32_t, int32_t key, int32_t pressed, int32_t) {
     WithState([&](InputFrame& s) {
         const bool down = pressed != 0;
         switch (key) {
-        case kKeyLeft:
+        case NUV_KEY_LEFT:
             s.left = down;
             break;
-        case kKeyRight:
+        case NUV_KEY_RIGHT:
             s.right = down;
             break;
-        case kKeyUp:
+        case NUV_KEY_UP:
             s.up = down;
             break;
-        case kKeyDown:
+        case NUV_KEY_DOWN:
             s.down = down;
             break;
-        case kKeySpace:
+        case NUV_KEY_SPACE:
             s.fires += down;
             break;
-        case kKeyM:
+        case NUV_KEY_M:
             s.musicToggles += down;
             break;
-        case kKeyEscape:
+        case NUV_KEY_ESCAPE:
             s.quit = s.quit || down;
             break;
         default:
-            break; /* keypad Enter (code 0) is the library's scale toggle */
+            break; /* keypad Enter (NUV_KEY_NONE) is the library's scale toggle */
         }
     });
 }
@@ -65,7 +56,7 @@ void OnMouseMove(int32_t x, int32_t y) {
 }
 
 void OnMouseButton(int32_t x, int32_t y, int32_t button, int32_t pressed) {
-    if (button != 0 || !pressed)
+    if (button != NUV_BUTTON_LEFT || !pressed)
         return;
     WithState([&](InputFrame& s) {
         s.pointerSeen = true;

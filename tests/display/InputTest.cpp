@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "NuvLib/Keys.h"
 #include "support/ChildProcess.h"
 
 using namespace nuv_test;
@@ -19,7 +20,7 @@ namespace {
 
 constexpr int32_t kWidth = 64, kHeight = 48;
 
-// The library's key codes, by X keysym.
+// The library's key codes, by X keysym, as the public header names them.
 struct KeyRow {
     KeySym keysym;
     int32_t code;
@@ -27,27 +28,61 @@ struct KeyRow {
 
 std::vector<KeyRow> KeyTable() {
     std::vector<KeyRow> rows = {
-        {XK_space, 32},        {XK_apostrophe, 39},   {XK_comma, 44},        {XK_minus, 45},
-        {XK_period, 46},       {XK_slash, 47},        {XK_semicolon, 59},    {XK_equal, 61},
-        {XK_bracketleft, 91},  {XK_backslash, 92},    {XK_bracketright, 93}, {XK_grave, 96},
-        {XK_BackSpace, 8},     {XK_Tab, 9},           {XK_Return, 10},       {XK_Escape, 256},
-        {XK_Print, 269},       {XK_Scroll_Lock, 270}, {XK_Pause, 271},       {XK_Insert, 272},
-        {XK_Home, 273},        {XK_Prior, 274},       {XK_Delete, 275},      {XK_End, 276},
-        {XK_Next, 277},        {XK_Num_Lock, 278},    {XK_KP_Divide, 279},   {XK_KP_Multiply, 280},
-        {XK_KP_Subtract, 281}, {XK_Up, 288},          {XK_Left, 289},        {XK_Down, 290},
-        {XK_Right, 291},       {XK_KP_Equal, 293},    {XK_KP_Decimal, 294},  {XK_Caps_Lock, 320},
-        {XK_Shift_L, 321},     {XK_Control_L, 322},   {XK_Meta_L, 323},      {XK_Alt_L, 324},
-        {XK_Alt_R, 325},       {XK_Meta_R, 326},      {XK_Control_R, 327},   {XK_Shift_R, 328},
+        {XK_space, NUV_KEY_SPACE},
+        {XK_apostrophe, NUV_KEY_APOSTROPHE},
+        {XK_comma, NUV_KEY_COMMA},
+        {XK_minus, NUV_KEY_MINUS},
+        {XK_period, NUV_KEY_PERIOD},
+        {XK_slash, NUV_KEY_SLASH},
+        {XK_semicolon, NUV_KEY_SEMICOLON},
+        {XK_equal, NUV_KEY_EQUALS},
+        {XK_bracketleft, NUV_KEY_LEFTBRACKET},
+        {XK_backslash, NUV_KEY_BACKSLASH},
+        {XK_bracketright, NUV_KEY_RIGHTBRACKET},
+        {XK_grave, NUV_KEY_GRAVE},
+        {XK_BackSpace, NUV_KEY_BACKSPACE},
+        {XK_Tab, NUV_KEY_TAB},
+        {XK_Return, NUV_KEY_RETURN},
+        {XK_Escape, NUV_KEY_ESCAPE},
+        {XK_Print, NUV_KEY_PRINT},
+        {XK_Scroll_Lock, NUV_KEY_SCROLLLOCK},
+        {XK_Pause, NUV_KEY_PAUSE},
+        {XK_Insert, NUV_KEY_INSERT},
+        {XK_Home, NUV_KEY_HOME},
+        {XK_Prior, NUV_KEY_PAGEUP},
+        {XK_Delete, NUV_KEY_DELETE},
+        {XK_End, NUV_KEY_END},
+        {XK_Next, NUV_KEY_PAGEDOWN},
+        {XK_Num_Lock, NUV_KEY_NUMLOCK},
+        {XK_KP_Divide, NUV_KEY_KP_DIVIDE},
+        {XK_KP_Multiply, NUV_KEY_KP_MULTIPLY},
+        {XK_KP_Subtract, NUV_KEY_KP_MINUS},
+        {XK_Up, NUV_KEY_UP},
+        {XK_Left, NUV_KEY_LEFT},
+        {XK_Down, NUV_KEY_DOWN},
+        {XK_Right, NUV_KEY_RIGHT},
+        {XK_KP_Equal, NUV_KEY_KP_EQUALS},
+        {XK_KP_Decimal, NUV_KEY_KP_PERIOD},
+        {XK_Caps_Lock, NUV_KEY_CAPSLOCK},
+        {XK_Shift_L, NUV_KEY_LSHIFT},
+        {XK_Control_L, NUV_KEY_LCTRL},
+        {XK_Meta_L, NUV_KEY_LMETA},
+        {XK_Alt_L, NUV_KEY_LALT},
+        {XK_Alt_R, NUV_KEY_RALT},
+        {XK_Meta_R, NUV_KEY_RMETA},
+        {XK_Control_R, NUV_KEY_RCTRL},
+        {XK_Shift_R, NUV_KEY_RSHIFT},
     };
+    // Each of these runs has consecutive codes.
     for (int i = 0; i < 10; i++) {
-        rows.push_back({static_cast<KeySym>(XK_0 + i), 48 + i});
-        rows.push_back({static_cast<KeySym>(XK_KP_0 + i), 304 + i});
+        rows.push_back({static_cast<KeySym>(XK_0 + i), NUV_KEY_0 + i});
+        rows.push_back({static_cast<KeySym>(XK_KP_0 + i), NUV_KEY_KP_0 + i});
     }
     for (int i = 0; i < 26; i++) {
-        rows.push_back({static_cast<KeySym>(XK_a + i), 97 + i});
+        rows.push_back({static_cast<KeySym>(XK_a + i), NUV_KEY_A + i});
     }
     for (int i = 0; i < 12; i++) {
-        rows.push_back({static_cast<KeySym>(XK_F1 + i), 257 + i});
+        rows.push_back({static_cast<KeySym>(XK_F1 + i), NUV_KEY_F1 + i});
     }
     return rows;
 }
@@ -140,7 +175,7 @@ TEST_F(InputTest, UnknownKeyDeliversItsKeysym) {
     Key(XK_KP_Add, true);
     const std::vector<HookCall> calls = WaitFor(1);
     const std::string out = testing::internal::GetCapturedStdout();
-    const std::vector<HookCall> expected = {{HookCall::Key, {0, 0, 65451, 1, 0}}};
+    const std::vector<HookCall> expected = {{HookCall::Key, {0, 0, NUV_KEY_LINUX_KP_PLUS, 1, 0}}};
     EXPECT_EQ(calls, expected);
     EXPECT_EQ(out, "unknown key 65451\n");
 }
@@ -152,8 +187,8 @@ TEST_F(InputTest, KeypadEnterTogglesTheScale) {
     Key(XK_KP_Enter, false);
     const std::vector<HookCall> calls = WaitFor(2);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "toggle size\n");
-    const std::vector<HookCall> expected = {{HookCall::Key, {0, 0, 0, 1, 0}},
-                                            {HookCall::Key, {0, 0, 0, 0, 0}}};
+    const std::vector<HookCall> expected = {{HookCall::Key, {0, 0, NUV_KEY_NONE, 1, 0}},
+                                            {HookCall::Key, {0, 0, NUV_KEY_NONE, 0, 0}}};
     EXPECT_EQ(calls, expected);
     EXPECT_EQ(Nuv_Screen->scale, 2);
     EXPECT_EQ(Nuv_Screen->d_scale, 2);
