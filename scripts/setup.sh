@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # display
   libx11-dev xvfb libxtst-dev xdotool x11-utils imagemagick
+  libpng-dev  # screen shots of the simulated desktop
   # sound
   libmikmod-dev libasound2-dev libasound2-plugins alsa-utils pulseaudio sox
   # real tracker modules and WAV files used by the tests and the demo

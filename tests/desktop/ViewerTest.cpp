@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include "platform/desktop/Desktop.h"
+#include "support/ChildProcess.h"
+#include "support/XvfbServer.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+namespace nd = nuv_desktop;
+
+namespace {
+
+// Events arrive on the viewer's thread.
+struct Recorder {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<nd::InputEvent> events;
+    static void Sink(const nd::InputEvent& e, void* user) {
+        auto* self = static_cast<Recorder*>(user);
+        std::lock_guard<std::mutex> guard(self->lock);
+        self->events.push_back(e);
+        self->changed.notify_all();
+    }
+    // The first event of this kind from index `from` on, waiting up to 5 s.
+    bool WaitFor(nd::EventKind kind, nd::InputEvent* out) {
+        std::unique_lock<std::mutex> guard(lock);
+        return changed.wait_for(guard, std::chrono::seconds(5), [&] {
+            for (const nd::InputEvent& e : events)
+                if (e.kind == kind) {
+                    *out = e;
+                    return true;
+                }
+            return false;
+        });
+    }
+};
+
+// The viewer's top-level window, once mapped.
+Window FindViewer(Display* d) {
+    for (int tries = 0; tries < 250; ++tries) {
+        Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count);
+        Window found = 0;
+        for (unsigned i = 0; i < count && !found; ++i) {
+            XWindowAttributes a;
+            char* name = nullptr;
+            if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable &&
+                XFetchName(d, children[i], &name) && name) {
+                if (std::strcmp(name, "viewer test") == 0)
+                    found = children[i];
+                XFree(name);
+            }
+        }
+        if (children)
+            XFree(children);
+        if (found)
+            return found;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return 0;
+}
+
+class ViewerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_NE(x.display, nullptr) << "Xvfb did not start";
+        nd::SetInputSink(Recorder::Sink, &recorder);
+    }
+    void TearDown() override {
+        nd::Destroy();
+        nd::SetInputSink(nullptr, nullptr);
+    }
+    nuv_test::XvfbServer x{{"-screen", "0", "320x240x24"}};
+    Recorder recorder;
+};
+
+// Configure starts the viewer when the environment or a call enables it.
+TEST_F(ViewerTest, StartsOnlyWhenEnabled) {
+    nuv_test::ChildResult child = nuv_test::RunInChild([] {
+        unsetenv("NUV_DESKTOP_VIEWER");
+        if (!nd::Configure(64, 48, 8) || nd::ViewerRunning())
+            return 1;
+        setenv("NUV_DESKTOP_VIEWER", "1", 1);
+        if (!nd::Configure(64, 48, 8) || !nd::ViewerRunning())
+            return 2;
+        nd::Destroy();
+        nd::SetViewerEnabled(false);
+        if (!nd::Configure(64, 48, 8) || nd::ViewerRunning())
+            return 3;
+        nd::SetViewerEnabled(true);
+        unsetenv("NUV_DESKTOP_VIEWER");
+        bool ok = nd::Configure(64, 48, 8) && nd::ViewerRunning();
+        nd::Destroy();
+        return ok ? 0 : 4;
+    });
+    EXPECT_TRUE(child.exited && child.status == 0) << child.status << child.err;
+}
+
+TEST_F(ViewerTest, ShowsTheScreenAndFeedsItsInput) {
+    ASSERT_TRUE(nd::Configure(64, 48, 16));
+    ASSERT_TRUE(nd::StartViewer("viewer test"));
+    {
+        nd::LockGuard guard;
+        uint16_t red = 31u << 11;
+        std::memcpy(nd::FrameBuffer() + 10 * nd::BytesPerRow() + 20 * 2, &red, 2);
+    }
+    Window w = FindViewer(x.display);
+    ASSERT_NE(w, 0u);
+
+    // The window shows the frame buffer (refreshed without being told).
+    unsigned long pixel = 0;
+    for (int tries = 0; tries < 100 && pixel != 0xFF0000; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        XImage* image = XGetImage(x.display, w, 20, 10, 1, 1, AllPlanes, ZPixmap);
+        ASSERT_NE(image, nullptr);
+        pixel = XGetPixel(image, 0, 0);
+        XDestroyImage(image);
+    }
+    EXPECT_EQ(pixel, 0xFF0000u);
+
+    Window child;
+    int wx, wy;
+    XTranslateCoordinates(x.display, w, DefaultRootWindow(x.display), 0, 0, &wx, &wy, &child);
+    XTestFakeMotionEvent(x.display, 0, wx + 30, wy + 7, CurrentTime);
+    XTestFakeButtonEvent(x.display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(x.display, 1, False, CurrentTime);
+    KeyCode a = XKeysymToKeycode(x.display, XK_a);
+    XTestFakeKeyEvent(x.display, a, True, CurrentTime);
+    XTestFakeKeyEvent(x.display, a, False, CurrentTime);
+    XSync(x.display, False);
+
+    nd::InputEvent e;
+    ASSERT_TRUE(recorder.WaitFor(nd::EventKind::ButtonUp, &e));
+    EXPECT_EQ(e.x, 30);
+    EXPECT_EQ(e.y, 7);
+    EXPECT_EQ(e.button, 1u);
+    ASSERT_TRUE(recorder.WaitFor(nd::EventKind::ButtonDown, &e));
+    EXPECT_EQ(e.buttons, 1u);
+    ASSERT_TRUE(recorder.WaitFor(nd::EventKind::KeyUp, &e));
+    EXPECT_EQ(e.keycap, uint32_t(XK_a));
+    EXPECT_EQ(e.code, uint32_t(a));
+    EXPECT_FALSE(nd::KeyHeldByCode(a));
+
+    // The window manager's close button.
+    XEvent close = {};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = w;
+    close.xclient.message_type = XInternAtom(x.display, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = long(XInternAtom(x.display, "WM_DELETE_WINDOW", False));
+    XSendEvent(x.display, w, False, NoEventMask, &close);
+    XSync(x.display, False);
+    ASSERT_TRUE(recorder.WaitFor(nd::EventKind::CloseRequest, &e));
+
+    // A new size reaches the window.
+    ASSERT_TRUE(nd::Configure(80, 60, 32));
+    XWindowAttributes attributes = {};
+    for (int tries = 0; tries < 100 && attributes.width != 80; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        XGetWindowAttributes(x.display, w, &attributes);
+    }
+    EXPECT_EQ(attributes.width, 80);
+    EXPECT_EQ(attributes.height, 60);
+}
+
+// A sink that ends the desktop from the viewer's own thread.
+TEST_F(ViewerTest, SinkMayDestroyFromTheViewerThread) {
+    ASSERT_TRUE(nd::Configure(32, 32, 8));
+    ASSERT_TRUE(nd::StartViewer("viewer test"));
+    static std::atomic<bool> done{false};
+    nd::SetInputSink([](const nd::InputEvent&, void*) { nd::Destroy(), done = true; }, nullptr);
+    Window w = FindViewer(x.display);
+    ASSERT_NE(w, 0u);
+    Window child;
+    int wx, wy;
+    XTranslateCoordinates(x.display, w, DefaultRootWindow(x.display), 0, 0, &wx, &wy, &child);
+    XTestFakeMotionEvent(x.display, 0, wx + 3, wy + 3, CurrentTime);
+    XSync(x.display, False);
+    for (int tries = 0; tries < 250 && !done; ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(nd::ViewerRunning());
+}
+
+} // namespace
