@@ -15,6 +15,8 @@ Nuv_FramePacer::Nuv_FramePacer(Nuv_PaceClock clock) : clock(clock) {}
 void Nuv_FramePacer::Start() {
     if (!started) {
         starttime = clock.now();
+        schedulestart = lastend = starttime;
+        schedulefps = Nuv_ScreenFPS;
         started = true;
     }
 }
@@ -28,13 +30,22 @@ static int32_t Since(int32_t now, int32_t start) {
 int32_t Nuv_FramePacer::EndFrame() {
     frames += 1;
     const int32_t fps = Nuv_ScreenFPS;
+    const int32_t now = clock.now();
+    if (fps != schedulefps) {
+        schedulefps = fps;
+        schedulestart = lastend;
+        scheduleframes = 0;
+    }
+    scheduleframes += 1;
     // A cap of 0 or less means no cap: every frame is on time.
     int64_t ahead = 0;
     if (fps > 0) {
-        ahead = frames * 1000 / fps - Since(clock.now(), starttime);
+        ahead = scheduleframes * 1000 / fps - Since(now, schedulestart);
         ahead = std::max<int64_t>(ahead, std::numeric_limits<int32_t>::min());
         ahead = std::min<int64_t>(ahead, std::numeric_limits<int32_t>::max());
     }
+    lastend = static_cast<int32_t>(static_cast<uint32_t>(now) +
+                                   static_cast<uint32_t>(std::max<int64_t>(ahead, 0)));
 
     if ((frames & 0xff) == 0xff) {
         const int32_t elapsed = Since(clock.now(), starttime);
@@ -67,7 +78,7 @@ Nuv_FramePacer& Nuv_ScreenPacer() {
 int32_t Nuv_ScreenDirectBlit(int32_t pace) {
     Nuv_FramePacer& pacer = Nuv_ScreenPacer();
     pacer.Start();
-    if (!pacer.SkipPending() && Nuv_Screen->backend) {
+    if (!pacer.SkipPending() && Nuv_Screen && Nuv_Screen->backend) {
         Nuv_BackendBlit(Nuv_Screen->backend);
     }
     if (pace == 0) {
@@ -77,6 +88,9 @@ int32_t Nuv_ScreenDirectBlit(int32_t pace) {
 }
 
 void Nuv_ScreenFlip(void) {
+    if (!Nuv_Screen) {
+        return;
+    }
     if (Nuv_BackendCloseRequested()) {
         Nuv_EventVoidFunc quit = Nuv_HookRead(Nuv_EventQuit);
         if (!quit) {

@@ -2,8 +2,11 @@
 #define NUV_DISPLAY_PRESENT_H
 
 // Frame presentation and pacing. Frame n is due n * 1000 / Nuv_ScreenFPS
-// milliseconds after the first presentation; a frame more than one period
-// late makes the next one skipped, at most two in a row.
+// milliseconds after the start of the schedule; a frame more than one period
+// late makes the next one skipped, at most two in a row. The schedule starts
+// with the first presentation and again whenever the cap changes, from the
+// end of the last paced frame, so that the old cap's frames never count
+// under the new period.
 
 #include <cstdint>
 
@@ -28,10 +31,16 @@ class Nuv_FramePacer {
 
   private:
     Nuv_PaceClock clock;
-    int32_t starttime = 0;
+    int32_t starttime = 0; // of the whole run, for the rate report
     bool started = false;
-    // 64 bits so that frames * 1000 stays exact beyond 2^31 / 1000 frames.
-    int64_t frames = 0;
+    int64_t frames = 0; // paced frames since starttime
+    // The schedule in effect: its cap, start and frames. 64 bits so that
+    // frames * 1000 stays exact beyond 2^31 / 1000 frames.
+    int32_t schedulefps = 0;
+    int32_t schedulestart = 0;
+    int64_t scheduleframes = 0;
+    // When the last paced frame ended, its sleep included.
+    int32_t lastend = 0;
     int32_t skipnext = 0;
     int32_t skiprow = 0;
     int32_t skippedframes = 0;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "NuvLib/Core.h"
 #include "display/Backend.h"
@@ -35,7 +36,24 @@ Channel ChannelOf(uint32_t mask) {
 }
 
 uint32_t Place(int32_t component, Channel channel) {
-    return (static_cast<uint32_t>(component & 0xff) >> (8 - channel.bits)) << channel.shift;
+    return (static_cast<uint32_t>(component) >> (8 - channel.bits)) << channel.shift;
+}
+
+// Components outside 0-255 would spill into the neighbouring channels.
+int32_t Component(int32_t value) {
+    return std::min(std::max(value, 0), 255);
+}
+
+// Twice this still fits the 16-bit window coordinates of the window systems.
+constexpr int32_t kMaxSide = 16383;
+
+// Frees what the record owns besides the backend; no screen is left.
+void Discard(Nuv_ScreenDesc* s) {
+    std::free(s->d_buffer);
+    std::free(s->buffer);
+    delete s->region;
+    std::free(s);
+    Nuv_Screen = nullptr;
 }
 
 } // namespace
@@ -47,14 +65,22 @@ void Nuv_ScreenSetPal8Channels(uint32_t redMask, uint32_t greenMask, uint32_t bl
 }
 
 bool Nuv_ScreenCreate(const char* title, int32_t width, int32_t height, int32_t depth) {
-    Nuv_Screen = static_cast<Nuv_ScreenDesc*>(std::malloc(sizeof(Nuv_ScreenDesc)));
+    if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) {
+        std::printf("Nuv_ScreenCreate: bad size %dx%d\n", width, height);
+        return false;
+    }
+    // One screen per process: a new one replaces the old, whose window and
+    // input thread go with it.
+    if (Nuv_Screen) {
+        Nuv_ScreenClose();
+    }
+    Nuv_Screen = static_cast<Nuv_ScreenDesc*>(std::calloc(1, sizeof(Nuv_ScreenDesc)));
     if (!Nuv_Screen) {
         std::printf("Nuv_ScreenCreate: Failed\n");
         return false;
     }
     Nuv_ScreenDesc* s = Nuv_Screen;
-    std::memset(s, 0, sizeof(*s));
-    s->region = new Nuv_Region();
+    s->region = new (std::nothrow) Nuv_Region();
     s->d_scale = 1;
     s->scale = 1;
     s->pitch = width;
@@ -62,16 +88,22 @@ bool Nuv_ScreenCreate(const char* title, int32_t width, int32_t height, int32_t 
     s->height = height;
     s->depth = depth;
     s->buffer = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(width) * height));
-    void* backend = Nuv_BackendCreate(title, width, height, depth);
-    if (!backend) {
-        Nuv_Debugger("ACK! Couldn't create Nuv_XScreen!\n");
+    // The backend yields none when memory ran out.
+    if (s->region && s->buffer) {
+        s->backend = Nuv_BackendCreate(title, width, height, depth);
     }
-    s->backend = backend;
+    if (!s->backend) {
+        Discard(s);
+        std::printf("Nuv_ScreenCreate: Failed\n");
+        return false;
+    }
     return true;
 }
 
+// Without a screen the functions below do nothing and report failure.
+
 bool Nuv_ScreenShow(bool) {
-    if (!Nuv_Screen->backend) {
+    if (!Nuv_Screen || !Nuv_Screen->backend) {
         std::printf("Nuv_ScreenShow: Unimplemented\n");
         return false;
     }
@@ -89,15 +121,14 @@ void Nuv_ScreenClose(void) {
         Nuv_BackendDestroy(s->backend);
     }
     // The record owns both buffers and the region.
-    std::free(s->d_buffer);
-    std::free(s->buffer);
-    delete s->region;
-    std::free(s);
-    Nuv_Screen = nullptr;
+    Discard(s);
 }
 
 bool Nuv_ScreenGetBackBuffer(Nuv_BackBufferDesc* desc) {
     Nuv_ScreenDesc* s = Nuv_Screen;
+    if (!s) {
+        return false;
+    }
     desc->buffer = s->buffer;
     desc->width = s->width;
     desc->height = s->height;
@@ -108,12 +139,14 @@ bool Nuv_ScreenGetBackBuffer(Nuv_BackBufferDesc* desc) {
 }
 
 void Nuv_ScreenReleaseBackBuffer(void) {
-    Nuv_Screen->locked = 0;
+    if (Nuv_Screen) {
+        Nuv_Screen->locked = 0;
+    }
 }
 
 void Nuv_ScreenAddModifiedRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     Nuv_ScreenDesc* s = Nuv_Screen;
-    if (!s->region) {
+    if (!s || !s->region) {
         return;
     }
     if (left == -1) {
@@ -125,6 +158,9 @@ void Nuv_ScreenAddModifiedRect(int32_t left, int32_t top, int32_t right, int32_t
 
 bool Nuv_ScreenSetBackBuffer(void* buffer, int32_t pitch) {
     Nuv_ScreenDesc* s = Nuv_Screen;
+    if (!s) {
+        return false;
+    }
     if (buffer != s->buffer) {
         std::free(s->buffer);
         s->buffer = static_cast<uint8_t*>(buffer);
@@ -134,7 +170,7 @@ bool Nuv_ScreenSetBackBuffer(void* buffer, int32_t pitch) {
 }
 
 void Nuv_ScreenClear(int32_t value) {
-    if (!Nuv_Screen->backend) {
+    if (!Nuv_Screen || !Nuv_Screen->backend) {
         std::printf("Nuv_ScreenClear: Unimplemented\n");
         return;
     }
@@ -144,6 +180,9 @@ void Nuv_ScreenClear(int32_t value) {
 void Nuv_ScreenSetColorList(const Nuv_ColorEntry* colours, int32_t first, int32_t count,
                             int32_t update) {
     Nuv_ScreenDesc* s = Nuv_Screen;
+    if (!s) {
+        return;
+    }
     const bool fillPal8 = pal8Red.bits || pal8Green.bits || pal8Blue.bits;
     for (int32_t i = 0; i < count; i++) {
         // The tables hold 256 entries: indices outside them are ignored.
@@ -151,7 +190,8 @@ void Nuv_ScreenSetColorList(const Nuv_ColorEntry* colours, int32_t first, int32_
         if (n < 0 || n > 255) {
             continue;
         }
-        const int32_t r = colours[i].red, g = colours[i].green, b = colours[i].blue;
+        const int32_t r = Component(colours[i].red), g = Component(colours[i].green),
+                      b = Component(colours[i].blue);
         s->pal32[n] = static_cast<uint32_t>(r << 16 | g << 8 | b);
         s->pal16[n] = static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
         s->pal15[n] = static_cast<uint16_t>((r >> 3) << 10 | (g >> 3) << 5 | (b >> 3));
@@ -188,7 +228,7 @@ void Nuv_ScreenApplyScale(int32_t scale) {
 void Nuv_ScreenSetScale(int32_t scale) {
     Nuv_ScreenDesc* s = Nuv_Screen;
     // The display buffer is sized for scale 2 at most.
-    if (!s->backend || (scale != 1 && scale != 2)) {
+    if (!s || !s->backend || (scale != 1 && scale != 2)) {
         return;
     }
     Nuv_BackendLock(s->backend);
@@ -219,15 +259,18 @@ bool Nuv_ScreenShowCursor(bool show) {
 }
 
 bool Nuv_ScreenGetCursorPos(int32_t* x, int32_t* y) {
+    if (!Nuv_Screen) {
+        return false;
+    }
     *x = Nuv_LoadShared(Nuv_Screen->mousex);
     *y = Nuv_LoadShared(Nuv_Screen->mousey);
     return true;
 }
 
 int32_t Nuv_ScreenSetCursorPos(int32_t x, int32_t y) {
-    if (!Nuv_Screen->backend) {
+    if (!Nuv_Screen || !Nuv_Screen->backend) {
         std::printf("Nuv_ScreenSetCursorPos: Unimplemented\n");
-        return 0;
+        return -1;
     }
     Nuv_BackendWarpPointer(Nuv_Screen->backend, x, y);
     return 0;

@@ -2,6 +2,7 @@
 
 #include "display/DisplayTest.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -50,9 +51,58 @@ TEST_F(PacingTest, ScheduleIsAbsolute) {
         FrameAt(frame * 10);
     }
     EXPECT_EQ(FrameAt(400), 600);
-    // At 60 frames per second the 31st frame is due at 516 ms.
-    Nuv_ScreenFPS = 60;
-    EXPECT_EQ(FrameAt(500), 16);
+}
+
+// A game runs `frames` frames at `fps`, each taking `work` ms and sleeping
+// what the pacer says; returns the clock's reading after the last sleep.
+int32_t RunFrames(Nuv_FramePacer& pacer, int32_t fps, int frames, int32_t work) {
+    Nuv_ScreenFPS = fps;
+    for (int frame = 0; frame < frames; frame++) {
+        gNow += work;
+        const int32_t ahead = pacer.EndFrame();
+        if (ahead > 0) {
+            FakeSleep(ahead);
+        }
+    }
+    return gNow;
+}
+
+TEST_F(PacingTest, ACapChangePacesTheNextFrameByTheNewCapAlone) {
+    struct Case {
+        int32_t before; // cap, then how long the game ran under it
+        int frames;
+        int32_t after;
+        int32_t ahead; // of the first frame under the new cap, 1 ms of work
+    };
+    const Case cases[] = {
+        {0, 300, 30, 32}, {60, 180, 30, 32}, {30, 90, 60, 15}, {30, 1, 0, 0}, {-1, 50, 30, 32}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.before << " -> " << c.after);
+        Nuv_FramePacer fresh({FakeNow, FakeSleep});
+        fresh.Start();
+        testing::internal::CaptureStdout();
+        RunFrames(fresh, c.before, c.frames, 1);
+        Nuv_ScreenFPS = c.after;
+        gNow += 1;
+        EXPECT_EQ(fresh.EndFrame(), c.ahead);
+        EXPECT_FALSE(fresh.SkipPending());
+        // From there on the new cap holds the game to its own period.
+        FakeSleep(std::max(c.ahead, 0));
+        const int32_t start = gNow;
+        RunFrames(fresh, c.after, 10, 1);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(gNow - start, c.after > 0 ? 11 * 1000 / c.after - 1000 / c.after : 10);
+        EXPECT_FALSE(fresh.SkipPending());
+    }
+}
+
+TEST_F(PacingTest, ACapChangeKeepsTheRateReportOverTheWholeRun) {
+    testing::internal::CaptureStdout();
+    RunFrames(pacer, 0, 100, 10);
+    RunFrames(pacer, 30, 155, 1);
+    // 1000 ms unpaced, then the 155th frame at 30 fps ends 5134 ms later,
+    // before its sleep.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "41.5716 fps, skipped 0\n");
 }
 
 TEST_F(PacingTest, MoreThanOnePeriodLateSkipsTheNextFrame) {

@@ -5,6 +5,7 @@
 
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -78,19 +79,33 @@ TEST_F(ScreenTest, MinusOneMarksTheWholeBackBuffer) {
 }
 
 TEST_F(ScreenTest, ColorListFillsTheTables) {
-    const Nuv_ColorEntry colours[] = {{255, 255, 255}, {8, 4, 8}};
-    Nuv_ScreenSetColorList(colours, 10, 2, 0);
+    struct Case {
+        Nuv_ColorEntry colour;
+        uint32_t pal32;
+        uint16_t pal16, pal15;
+    };
+    // Components outside 0-255 are taken as the nearest end.
+    const Case cases[] = {{{255, 255, 255}, 0xFFFFFF, 0xFFFF, 0x7FFF},
+                          {{8, 4, 8}, 0x080408, 0x0821, 0x0401},
+                          {{300, -5, 128}, 0xFF0080, 0xF810, 0x7C10},
+                          {{-1, 256, 1000}, 0x00FFFF, 0x07FF, 0x03FF}};
+    const int32_t first = 10, count = 4;
+    std::vector<Nuv_ColorEntry> colours;
+    for (const Case& c : cases) {
+        colours.push_back(c.colour);
+    }
+    Nuv_ScreenSetColorList(colours.data(), first, count, 0);
     const Nuv_ScreenDesc* s = Nuv_Screen;
-    EXPECT_EQ(s->pal32[10], 0xFFFFFFu);
-    EXPECT_EQ(s->pal16[10], 0xFFFF);
-    EXPECT_EQ(s->pal15[10], 0x7FFF);
-    EXPECT_EQ(s->pal32[11], 0x080408u);
-    EXPECT_EQ(s->pal16[11], 0x0821);
-    EXPECT_EQ(s->pal15[11], 0x0401);
-    EXPECT_EQ(s->pal32[9], 0u);
-    EXPECT_EQ(s->pal32[12], 0u);
-    // A 32-bit display has no use for pal8.
-    EXPECT_EQ(s->pal8[10], 0);
+    for (int32_t i = 0; i < count; i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(s->pal32[first + i], cases[i].pal32);
+        EXPECT_EQ(s->pal16[first + i], cases[i].pal16);
+        EXPECT_EQ(s->pal15[first + i], cases[i].pal15);
+        // A 32-bit display has no use for pal8.
+        EXPECT_EQ(s->pal8[first + i], 0);
+    }
+    EXPECT_EQ(s->pal32[first - 1], 0u);
+    EXPECT_EQ(s->pal32[first + count], 0u);
 }
 
 TEST_F(ScreenTest, ColorListIgnoresIndicesOutsideTheTables) {
@@ -222,6 +237,53 @@ TEST_F(ScreenTest, ScaleResizesTheWindowButNotTheBuffers) {
     EXPECT_EQ(Nuv_Screen->d_width, kWidth * 2);
 }
 
+// The windows on the server (there is no window manager).
+unsigned TopLevelWindows(Display* d) {
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count);
+    XFree(children);
+    return count;
+}
+
+TEST_F(ScreenTest, ASecondCreateClosesTheFirstScreen) {
+    ASSERT_TRUE(Nuv_ScreenShow(true));
+    SyncLibrary();
+    ASSERT_EQ(TopLevelWindows(server.display), 1u);
+    EXPECT_EQ(CreateScreen(kWidth * 2, kHeight), "d_depth=32\n");
+    EXPECT_EQ(Nuv_Screen->width, kWidth * 2);
+    SyncLibrary();
+    // The server handles the first screen's closed connection in its own time.
+    for (int i = 0; i < 200 && TopLevelWindows(server.display) > 1; i++) {
+        usleep(10000);
+    }
+    EXPECT_EQ(TopLevelWindows(server.display), 1u);
+    // The first input thread is gone: it would read the new record here.
+    ASSERT_TRUE(Nuv_ScreenShow(true));
+    Nuv_ScreenAddModifiedRect(-1, 0, 0, 0);
+    Nuv_ScreenFlip();
+    Nuv_ScreenClose();
+    EXPECT_EQ(Nuv_Screen, nullptr);
+}
+
+TEST_F(ScreenTest, BadSizesAreRefused) {
+    Nuv_ScreenClose();
+    const struct {
+        int32_t width, height;
+    } sizes[] = {{0, 0},  {-5, 10},         {10, -5},   {0, 48},
+                 {64, 0}, {100000, 100000}, {16384, 8}, {8, 16384}};
+    for (const auto& size : sizes) {
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(Nuv_ScreenCreate("NuvTest", size.width, size.height, 8));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Nuv_ScreenCreate: bad size " +
+                                                              std::to_string(size.width) + "x" +
+                                                              std::to_string(size.height) + "\n");
+        EXPECT_EQ(Nuv_Screen, nullptr);
+    }
+    // The largest width allowed, one row high.
+    EXPECT_EQ(CreateScreen(16383, 1), "d_depth=32\n");
+}
+
 TEST_F(ScreenTest, ShowTwiceKeepsOneInputThread) {
     ASSERT_TRUE(Nuv_ScreenShow(true));
     const int32_t thread = Backend()->thread;
@@ -300,6 +362,35 @@ TEST_F(ScreenTest, WindowHasTheRequestedAttributes) {
     XGCValues gc;
     ASSERT_TRUE(XGetGCValues(xs->display, xs->gc, GCGraphicsExposures, &gc));
     EXPECT_FALSE(gc.graphics_exposures);
+}
+
+TEST(NoScreen, CallsDoNothingAndReportFailure) {
+    ASSERT_EQ(Nuv_Screen, nullptr);
+    Nuv_BackBufferDesc desc = {};
+    int32_t x = 7, y = 8;
+    const Nuv_ColorEntry colour = {1, 2, 3};
+    testing::internal::CaptureStdout();
+    Nuv_ScreenFlip();
+    Nuv_ScreenAddModifiedRect(-1, 0, 0, 0);
+    Nuv_ScreenSetScale(2);
+    Nuv_ScreenSetColorList(&colour, 0, 1, 1);
+    Nuv_ScreenReleaseBackBuffer();
+    EXPECT_FALSE(Nuv_ScreenGetCursorPos(&x, &y));
+    EXPECT_FALSE(Nuv_ScreenGetBackBuffer(&desc));
+    EXPECT_FALSE(Nuv_ScreenSetBackBuffer(nullptr, 0));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(x, 7);
+    EXPECT_EQ(y, 8);
+    EXPECT_EQ(desc.buffer, nullptr);
+
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(Nuv_ScreenShow(true));
+    Nuv_ScreenClear(0);
+    EXPECT_EQ(Nuv_ScreenSetCursorPos(1, 1), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Nuv_ScreenShow: Unimplemented\nNuv_ScreenClear: Unimplemented\n"
+              "Nuv_ScreenSetCursorPos: Unimplemented\n");
+    EXPECT_EQ(Nuv_Screen, nullptr);
 }
 
 // Each server gives the visual search a different first match.
