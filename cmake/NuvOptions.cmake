@@ -1,3 +1,5 @@
+include(GNUInstallDirs)
+
 # Warnings and sanitizers shared by every target of the project.
 add_library(nuv_warnings INTERFACE)
 target_compile_options(nuv_warnings INTERFACE -Wall -Wextra)
@@ -59,11 +61,15 @@ function(nuv_add_deliverable platform)
     list(APPEND objects $<TARGET_OBJECTS:${part}>)
   endforeach()
   add_library(${target} SHARED ${objects})
-  target_link_libraries(${target} PUBLIC nuv_headers PRIVATE ${parts})
-  nuv_write_version_script(${platform} ${CMAKE_BINARY_DIR}/${target}.map)
+  target_link_libraries(${target} PRIVATE ${parts})
+  target_include_directories(${target} INTERFACE
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+  nuv_write_version_script(${platform} ${PROJECT_BINARY_DIR}/${target}.map)
   target_link_options(${target} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL
-    -Wl,--version-script=${CMAKE_BINARY_DIR}/${target}.map)
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${CMAKE_BINARY_DIR}/${target}.map)
+    -Wl,--version-script=${PROJECT_BINARY_DIR}/${target}.map)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_BINARY_DIR}/${target}.map)
   set_target_properties(${target} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION 0)
   add_library(NuvLib::${target} ALIAS ${target})
+  set_property(GLOBAL APPEND PROPERTY NUV_DELIVERABLES ${platform})
 endfunction()
