@@ -9,12 +9,7 @@
 #include "NuvLib/Core.h"
 #include "display/Backend.h"
 #include "display/Present.h"
-
-Nuv_ScreenDesc* Nuv_Screen = nullptr;
-int32_t Nuv_ScreenFPS = 30;
-int32_t Nuv_ScreenSkipEnabled = 1;
-const int32_t Nuv_SpaceWidths[4] = {320, 640, 800, 1024};
-const int32_t Nuv_SpaceHeights[4] = {240, 480, 600, 768};
+#include "display/ScreenCommon.h"
 
 namespace {
 
@@ -35,13 +30,8 @@ Channel ChannelOf(uint32_t mask) {
     return channel;
 }
 
-uint32_t Place(int32_t component, Channel channel) {
-    return (static_cast<uint32_t>(component) >> (8 - channel.bits)) << channel.shift;
-}
-
-// Components outside 0-255 would spill into the neighbouring channels.
-int32_t Component(int32_t value) {
-    return std::min(std::max(value, 0), 255);
+uint32_t Place(uint32_t component, Channel channel) {
+    return (component >> (8 - channel.bits)) << channel.shift;
 }
 
 // Twice this still fits the 16-bit window coordinates of the window systems.
@@ -144,31 +134,6 @@ void Nuv_ScreenReleaseBackBuffer(void) {
     }
 }
 
-void Nuv_ScreenAddModifiedRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    Nuv_ScreenDesc* s = Nuv_Screen;
-    if (!s || !s->region) {
-        return;
-    }
-    if (left == -1) {
-        s->region->AddRect(0, 0, s->width, s->height);
-    } else {
-        s->region->AddRect(left, top, right, bottom);
-    }
-}
-
-bool Nuv_ScreenSetBackBuffer(void* buffer, int32_t pitch) {
-    Nuv_ScreenDesc* s = Nuv_Screen;
-    if (!s) {
-        return false;
-    }
-    if (buffer != s->buffer) {
-        std::free(s->buffer);
-        s->buffer = static_cast<uint8_t*>(buffer);
-        s->pitch = pitch;
-    }
-    return true;
-}
-
 void Nuv_ScreenClear(int32_t value) {
     if (!Nuv_Screen || !Nuv_Screen->backend) {
         std::printf("Nuv_ScreenClear: Unimplemented\n");
@@ -183,22 +148,17 @@ void Nuv_ScreenSetColorList(const Nuv_ColorEntry* colours, int32_t first, int32_
     if (!s) {
         return;
     }
+    Nuv_ScreenFillColorTables(colours, first, count);
     const bool fillPal8 = pal8Red.bits || pal8Green.bits || pal8Blue.bits;
-    for (int32_t i = 0; i < count; i++) {
-        // The tables hold 256 entries: indices outside them are ignored.
+    for (int32_t i = 0; fillPal8 && i < count; i++) {
         const int64_t n = static_cast<int64_t>(first) + i;
         if (n < 0 || n > 255) {
             continue;
         }
-        const int32_t r = Component(colours[i].red), g = Component(colours[i].green),
-                      b = Component(colours[i].blue);
-        s->pal32[n] = static_cast<uint32_t>(r << 16 | g << 8 | b);
-        s->pal16[n] = static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
-        s->pal15[n] = static_cast<uint16_t>((r >> 3) << 10 | (g >> 3) << 5 | (b >> 3));
-        if (fillPal8) {
-            s->pal8[n] =
-                static_cast<uint8_t>(Place(r, pal8Red) | Place(g, pal8Green) | Place(b, pal8Blue));
-        }
+        const uint32_t c = s->pal32[n];
+        s->pal8[n] =
+            static_cast<uint8_t>(Place(c >> 16 & 0xff, pal8Red) | Place(c >> 8 & 0xff, pal8Green) |
+                                 Place(c & 0xff, pal8Blue));
     }
     if (!update) {
         return;
@@ -244,27 +204,10 @@ bool Nuv_ScreenIsFullscreen(void) {
     return false;
 }
 
-void Nuv_ScreenSetMaxFPS(int32_t fps) {
-    Nuv_ScreenFPS = fps;
-}
-
-void Nuv_ScreenSkipEnable(bool on) {
-    Nuv_ScreenSkipEnabled = on;
-}
-
 void Nuv_ScreenSetMultithreaded(bool) {}
 
 bool Nuv_ScreenShowCursor(bool show) {
     return show;
-}
-
-bool Nuv_ScreenGetCursorPos(int32_t* x, int32_t* y) {
-    if (!Nuv_Screen) {
-        return false;
-    }
-    *x = Nuv_LoadShared(Nuv_Screen->mousex);
-    *y = Nuv_LoadShared(Nuv_Screen->mousey);
-    return true;
 }
 
 int32_t Nuv_ScreenSetCursorPos(int32_t x, int32_t y) {
