@@ -57,3 +57,15 @@ if(TARGET NuvLib_${NUV_HOST_DELIVERABLE})
     "Requires: NuvLib_${NUV_HOST_DELIVERABLE}")
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The HTML reference, built only on request: cmake --build <dir> --target docs
+find_package(Doxygen QUIET)
+if(DOXYGEN_FOUND)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/Doxyfile.in ${PROJECT_BINARY_DIR}/Doxyfile @ONLY)
+  add_custom_target(docs
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/docs
+    COMMAND ${DOXYGEN_EXECUTABLE} ${PROJECT_BINARY_DIR}/Doxyfile
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+    COMMENT "HTML reference in ${PROJECT_BINARY_DIR}/docs/html/index.html"
+    VERBATIM)
+endif()

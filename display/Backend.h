@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "NuvLib/Screen.h"
+
 // Offered by each backend. `backend` is the record's backend pointer.
 void* Nuv_BackendCreate(const char* title, int32_t width, int32_t height, int32_t depth);
 void Nuv_BackendDestroy(void* backend);
@@ -35,7 +37,7 @@ void Nuv_ScreenSetPal8Channels(uint32_t redMask, uint32_t greenMask, uint32_t bl
 // them (mousex, mousey, scale, d_scale, d_width, d_height): plain words,
 // accessed whole.
 inline int32_t Nuv_LoadShared(const int32_t& field) {
-    return __atomic_load_n(&field, __ATOMIC_RELAXED);
+    return Nuv_ScreenLoadField(&field);
 }
 inline void Nuv_StoreShared(int32_t& field, int32_t value) {
     __atomic_store_n(&field, value, __ATOMIC_RELAXED);

@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   # build
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format
+  doxygen  # the HTML reference (docs target), never built by the tests
   g++-multilib  # 32-bit x86 compile check of the hand-written pixel routines
   libgtest-dev libgmock-dev libbenchmark-dev
   # display

@@ -17,7 +17,7 @@ if grep -l nuv_ "$prefix"/lib*/cmake/NuvLib/*.cmake; then
   echo "the package exports internal targets"
   exit 1
 fi
-expected="NuvLib $(sed -n 's/^#define NUVLIB_VERSION_[A-Z]* //p' "$source/include/NuvLib/Version.h" |
+expected="NuvLib $(sed -n 's/^#define NUVLIB_VERSION_[A-Z]* \([0-9]*\).*/\1/p' "$source/include/NuvLib/Version.h" |
   paste -sd.), 1 args, Escape 256, Left 289, right button 1"
 
 run() { # run GAME: it prints the expected line and ends with status 0
