@@ -1,7 +1,6 @@
 #include "display/ScreenCommon.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "display/Backend.h"
 
@@ -46,19 +45,6 @@ void Nuv_ScreenAddModifiedRect(int32_t left, int32_t top, int32_t right, int32_t
     } else {
         s->region->AddRect(left, top, right, bottom);
     }
-}
-
-bool Nuv_ScreenSetBackBuffer(void* buffer, int32_t pitch) {
-    Nuv_ScreenDesc* s = Nuv_Screen;
-    if (!s) {
-        return false;
-    }
-    if (buffer != s->buffer) {
-        std::free(s->buffer);
-        s->buffer = static_cast<uint8_t*>(buffer);
-        s->pitch = pitch;
-    }
-    return true;
 }
 
 void Nuv_ScreenSetMaxFPS(int32_t fps) {

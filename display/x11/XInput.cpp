@@ -9,55 +9,12 @@
 #include "NuvLib/Screen.h"
 #include "core/Hooks.h"
 #include "display/Backend.h"
+#include "display/KeyTable.h"
 #include "display/x11/XScreen.h"
 
 std::atomic<int32_t> x11_quit{0};
 
 namespace {
-
-struct KeyMapping {
-    KeySym keysym;
-    int32_t code;
-};
-
-// Keys outside the printable set, sorted by keysym for the binary search.
-const KeyMapping kKeyTable[] = {
-    {XK_BackSpace, 8},     {XK_Tab, 9},           {XK_Return, 10},       {XK_Pause, 271},
-    {XK_Scroll_Lock, 270}, {XK_Escape, 256},      {XK_Home, 273},        {XK_Left, 289},
-    {XK_Up, 288},          {XK_Right, 291},       {XK_Down, 290},        {XK_Prior, 274},
-    {XK_Next, 277},        {XK_End, 276},         {XK_Print, 269},       {XK_Insert, 272},
-    {XK_Num_Lock, 278},    {XK_KP_Multiply, 280}, {XK_KP_Subtract, 281}, {XK_KP_Decimal, 294},
-    {XK_KP_Divide, 279},   {XK_KP_0, 304},        {XK_KP_1, 305},        {XK_KP_2, 306},
-    {XK_KP_3, 307},        {XK_KP_4, 308},        {XK_KP_5, 309},        {XK_KP_6, 310},
-    {XK_KP_7, 311},        {XK_KP_8, 312},        {XK_KP_9, 313},        {XK_KP_Equal, 293},
-    {XK_F1, 257},          {XK_F2, 258},          {XK_F3, 259},          {XK_F4, 260},
-    {XK_F5, 261},          {XK_F6, 262},          {XK_F7, 263},          {XK_F8, 264},
-    {XK_F9, 265},          {XK_F10, 266},         {XK_F11, 267},         {XK_F12, 268},
-    {XK_Shift_L, 321},     {XK_Shift_R, 328},     {XK_Control_L, 322},   {XK_Control_R, 327},
-    {XK_Caps_Lock, 320},   {XK_Meta_L, 323},      {XK_Meta_R, 326},      {XK_Alt_L, 324},
-    {XK_Alt_R, 325},       {XK_Delete, 275},
-};
-
-// Printable keys deliver their unshifted character, which is their keysym.
-bool IsPrintable(KeySym keysym) {
-    switch (keysym) {
-    case XK_space:
-    case XK_apostrophe:
-    case XK_comma:
-    case XK_minus:
-    case XK_period:
-    case XK_slash:
-    case XK_semicolon:
-    case XK_equal:
-    case XK_bracketleft:
-    case XK_backslash:
-    case XK_bracketright:
-    case XK_grave:
-        return true;
-    default:
-        return (keysym >= XK_0 && keysym <= XK_9) || (keysym >= XK_a && keysym <= XK_z);
-    }
-}
 
 struct Point {
     int32_t x, y;
@@ -168,15 +125,9 @@ int32_t Nuv_XScreen::xlatekey(XEvent* event) {
         }
         return 0;
     }
-    if (IsPrintable(keysym)) {
-        return static_cast<int32_t>(keysym);
-    }
-    const KeyMapping* end = std::end(kKeyTable);
-    const KeyMapping* found =
-        std::lower_bound(std::begin(kKeyTable), end, keysym,
-                         [](const KeyMapping& entry, KeySym k) { return entry.keysym < k; });
-    if (found != end && found->keysym == keysym) {
-        return found->code;
+    int32_t code;
+    if (Nuv_KeyCodeForKeysym(static_cast<uint32_t>(keysym), &code)) {
+        return code;
     }
     std::printf("unknown key %d\n", static_cast<int>(keysym));
     return static_cast<int32_t>(keysym);

@@ -1,0 +1,19 @@
+// The Linux and BeOS back-buffer swap: handing in the current buffer again
+// changes nothing, not even the pitch.
+
+#include <cstdlib>
+
+#include "NuvLib/Screen.h"
+
+bool Nuv_ScreenSetBackBuffer(void* buffer, int32_t pitch) {
+    Nuv_ScreenDesc* s = Nuv_Screen;
+    if (!s) {
+        return false;
+    }
+    if (buffer != s->buffer) {
+        std::free(s->buffer);
+        s->buffer = static_cast<uint8_t*>(buffer);
+        s->pitch = pitch;
+    }
+    return true;
+}
