@@ -7,3 +7,5 @@ set(nuv_drawing_x86_sources
   ${CMAKE_CURRENT_LIST_DIR}/x86/PixmapX86.cpp)
 set(nuv_drawing_linux_sources
   ${CMAKE_CURRENT_LIST_DIR}/linux/PixmapTable.cpp)
+set(nuv_drawing_qnx_sources
+  ${CMAKE_CURRENT_LIST_DIR}/qnx/PixmapTable.cpp)

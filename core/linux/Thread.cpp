@@ -4,48 +4,9 @@
 #include <pthread.h>
 
 #include "NuvLib/Core.h"
+#include "core/ThreadTable.h"
 
-// A pthread_t does not fit the 32-bit handle, so handles are small positive
-// numbers, each mapped to its thread in a locked table from the spawn to the
-// join.
 namespace {
-
-struct Entry {
-    Nuv_ThreadHandle handle;
-    pthread_t thread;
-};
-
-pthread_mutex_t tableLock = PTHREAD_MUTEX_INITIALIZER;
-// Of Entry, under tableLock. Never destroyed: threads still running when the
-// process exits keep their entries, which must not be left unreachable.
-Nuv_List& table = *new Nuv_List(10);
-Nuv_ThreadHandle lastHandle = 0;
-
-int32_t Find(Nuv_ThreadHandle handle) {
-    for (int32_t i = 0; i < table.CountItems(); ++i)
-        if (static_cast<Entry*>(table.ItemAt(i))->handle == handle)
-            return i;
-    return -1;
-}
-
-// The next positive number not in use, wrapping past INT32_MAX to 1; 0 when
-// the entry cannot be stored.
-Nuv_ThreadHandle Add(pthread_t thread) {
-    auto* entry = static_cast<Entry*>(std::malloc(sizeof(Entry)));
-    if (entry == nullptr)
-        return 0;
-    do
-        lastHandle = lastHandle == INT32_MAX ? 1 : lastHandle + 1;
-    while (Find(lastHandle) >= 0);
-    *entry = {lastHandle, thread};
-    int32_t before = table.CountItems();
-    table.AddItem(entry);
-    if (table.CountItems() == before) {
-        std::free(entry);
-        return 0;
-    }
-    return entry->handle;
-}
 
 struct StartRecord {
     Nuv_ThreadFunc fn;
@@ -65,45 +26,13 @@ Nuv_ThreadHandle Nuv_ThreadSpawn(Nuv_ThreadFunc fn, const char*, void* arg) {
     auto* record = static_cast<StartRecord*>(std::malloc(sizeof(StartRecord)));
     if (record != nullptr) {
         *record = {fn, arg};
-        // The table is held across the creation so that the handle exists
-        // before anybody could wait for the thread.
-        pthread_mutex_lock(&tableLock);
-        pthread_t thread;
-        if (pthread_create(&thread, nullptr, Start, record) == 0) {
-            handle = Add(thread);
-            // A thread without a handle could never be joined.
-            if (handle == 0)
-                pthread_detach(thread);
-        } else {
+        handle = Nuv_ThreadCreate(Start, record);
+        if (handle == 0)
             std::free(record);
-        }
-        pthread_mutex_unlock(&tableLock);
     }
     if (handle == 0)
         std::printf("Nuv_ThreadSpawn: unimplemented\n");
     return handle;
-}
-
-// A handle that is unknown or already joined, a thread waiting for itself
-// and a failed join all give -1, the library's usual failure value. A
-// thread's own handle stays valid for others to wait on.
-int32_t Nuv_ThreadWait(Nuv_ThreadHandle handle) {
-    Entry* entry = nullptr;
-    pthread_mutex_lock(&tableLock);
-    int32_t index = Find(handle);
-    if (index >= 0 &&
-        !pthread_equal(static_cast<Entry*>(table.ItemAt(index))->thread, pthread_self()))
-        // Out of the table before the join, so that nobody joins it twice.
-        entry = static_cast<Entry*>(table.RemoveItem(index));
-    pthread_mutex_unlock(&tableLock);
-    void* result = nullptr;
-    bool joined = entry != nullptr && pthread_join(entry->thread, &result) == 0;
-    std::free(entry);
-    if (!joined) {
-        std::printf("Nuv_ThreadWait: unimplemented\n");
-        return -1;
-    }
-    return int32_t(reinterpret_cast<intptr_t>(result));
 }
 
 void Nuv_ThreadExit(int32_t result) {

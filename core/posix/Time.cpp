@@ -1,6 +1,5 @@
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <ctime>
 #include <sys/time.h>
 
@@ -43,9 +42,4 @@ int32_t Nuv_TimeSleepMS(int32_t ms) {
     while (nanosleep(&left, &left) != 0 && errno == EINTR) {
     }
     return ms;
-}
-
-int32_t Nuv_TimeClock() {
-    std::printf("Nuv_TimeClock: Unimplemented %d\n", int(std::time(nullptr)));
-    return 0;
 }
