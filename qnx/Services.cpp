@@ -1,5 +1,6 @@
 // The QNX deliverable's alert boxes, key map and image files: there are
-// none, and each says so.
+// none, and each says so. The image-file forms that end the process do so
+// with status 1, as the library's other failures do.
 
 #include <cstdio>
 
@@ -14,7 +15,7 @@ int Nuv_Alert(const char*, const char*, const char*, const char*) {
 
 int Nuv_Alert(const char*, ...) {
     std::printf("Nuv_Alert\n");
-    Nuv_ExitProcess();
+    Nuv_ExitProcess(0);
 }
 
 bool Nuv_KeyGetMap(uint8_t*) {
@@ -24,10 +25,10 @@ bool Nuv_KeyGetMap(uint8_t*) {
 
 int Nuv_ImageFileGetInfo(const char* file, ...) {
     std::printf("Nuv_ImageFileGetInfo '%s' not implemented\n", file);
-    Nuv_ExitProcess();
+    Nuv_ExitProcess(1);
 }
 
 int Nuv_ImageFileLoad(const char* file, ...) {
     std::printf("Nuv_ImageFileLoad '%s' not implemented\n", file);
-    Nuv_ExitProcess();
+    Nuv_ExitProcess(1);
 }

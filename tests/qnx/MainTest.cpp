@@ -84,7 +84,7 @@ int ExitsFromAForeignThread(int, char**) {
 TEST(QnxMain, ThreadExitFromAThreadTheLibraryDidNotStartEndsTheProcess) {
     auto child = RunGame(ExitsFromAForeignThread);
     ASSERT_TRUE(child.exited) << child.signal;
-    EXPECT_EQ(child.status, 0) << child.err;
+    EXPECT_EQ(child.status, 1) << child.err;
     EXPECT_EQ(child.out, "Couldn't find thread!\nERROR: test\n");
 }
 
@@ -101,7 +101,7 @@ TEST(QnxMain, NoApplicationContextEndsTheProcessBeforeTheGame) {
         return 40 + Nuv_Main(1, argv, NeverRuns);
     });
     ASSERT_TRUE(child.exited) << child.signal;
-    EXPECT_EQ(child.status, 0) << child.err;
+    EXPECT_EQ(child.status, 1) << child.err;
     EXPECT_EQ(child.out, "ERROR: Could not create main window.\n");
 }
 
