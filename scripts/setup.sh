@@ -15,7 +15,7 @@ packages=(
   # sound
   libmikmod-dev libasound2-dev libasound2-plugins alsa-utils pulseaudio sox
   # real tracker modules and WAV files used by the tests and the demo
-  tecnoballz-data madbomber-data lbreakout2-data ltris abe-data
+  tecnoballz-data madbomber-data lbreakout2-data ltris abe-data circuslinux-data njam-data
   # benchmark reference only, never linked into a deliverable
   libsdl2-dev
 )

@@ -129,6 +129,48 @@ void SilenceVoice(UBYTE voice) {
     VC_VoiceSetFrequency(voice, 0);
 }
 
+void SilenceMusicVoices(const MP_Player* player) {
+    for (int32_t voice = 0; voice < player->musicVoices; ++voice)
+        SilenceVoice(UBYTE(voice));
+}
+
+// The player whose song libmikmod's tick plays, and that tick itself.
+MP_Player* tickingPlayer = nullptr;
+MikMod_player_t libmikmodTick = nullptr;
+
+// libmikmod's tick, then: a song that has just passed the end of its order
+// list plays no more. libmikmod leaves its voices as they were, so a
+// looping instrument would hold its note for ever.
+void SongTick() {
+    libmikmodTick();
+    MP_Player* player = tickingPlayer;
+    if (player != nullptr && player->song != nullptr && !player->songOver &&
+        player->song->sngpos >= player->song->numpos) {
+        player->songOver = true;
+        SilenceMusicVoices(player);
+    }
+}
+
+void RegisterTick() {
+    static bool registered = false;
+    if (!registered) {
+        libmikmodTick = MikMod_RegisterPlayer(SongTick);
+        registered = true;
+    }
+}
+
+// libmikmod has a fixed number of sample slots (384), shared by sounds and
+// songs, and a sound keeps its slot until the player goes: a game that
+// loads its effects again and again runs out, and from then on every load
+// fails. Said once, so that it is not taken for broken files.
+void NoteFailedLoad(MP_Player* player) {
+    if (MikMod_errno != MMERR_OUT_OF_HANDLES || player->saidOutOfSlots)
+        return;
+    player->saidOutOfSlots = true;
+    std::printf("ACK! All sample slots are in use: no more sounds or songs can be loaded "
+                "(load each sound once, or delete the mixer and create it again)\n");
+}
+
 UBYTE EffectVoiceNumber(const MP_Player* player, size_t index) {
     return UBYTE(size_t(player->musicVoices) + index);
 }
@@ -172,8 +214,17 @@ void StopEffectVoice(MP_Player* player, size_t index) {
     CompleteEffectVoice(player, index);
 }
 
-// The voice counts were set: no effect voice plays any more.
-void ResetEffectVoices(MP_Player* player) {
+// A song start sets the voice counts again: every effect falls silent
+// without its completion callback. The one-shots among them are spent as at
+// any other end, so their samples are released; kept, they would hold
+// sample slots for the rest of the session.
+void CutOffEffects(MP_Player* player) {
+    for (MP_EffectVoice& voice : player->effects) {
+        if (voice.playing && voice.done != nullptr && voice.instance->handle >= 0) {
+            VC_SampleUnload(voice.instance->handle);
+            voice.instance->handle = -1;
+        }
+    }
     player->effects.assign(player->effects.size(), MP_EffectVoice());
     player->pool = 0;
 }
@@ -259,12 +310,14 @@ Nuv_Sound CreateSound(MP_Player* player, const void* samples, ULONG frames, ULON
         // libmikmod's raw loader makes a record of its own around the
         // mixer's copy; only the copy's handle is kept.
         ULONG bytes = frames * (sixteenBits ? 2 : 1);
+        MikMod_errno = 0;
         SAMPLE* loaded =
             Sample_LoadRawMem(static_cast<const char*>(samples), int(bytes), rate, 0, sound->flags);
         if (loaded != nullptr)
             sound->handle = loaded->handle;
         MikMod_free(loaded);
         if (sound->handle < 0) {
+            NoteFailedLoad(player);
             std::free(sound);
             return nullptr;
         }
@@ -280,12 +333,62 @@ Nuv_Sound CreateSound(MP_Player* player, const void* samples, ULONG frames, ULON
     return sound;
 }
 
+// Keeps the first channel of every stereo frame, packed in order from the
+// start of `to`, which may be `from` itself.
+void KeepLeftChannel(uint8_t* to, const uint8_t* from, size_t frames, size_t bytesPerSample) {
+    for (size_t frame = 0; frame < frames; ++frame)
+        std::memmove(to + frame * bytesPerSample, from + frame * 2 * bytesPerSample,
+                     bytesPerSample);
+}
+
+// Finds the chunk `id` from `at` on, skipping the others, and leaves `at`
+// at its body; false when the image ends first. RIFF pads a chunk of odd
+// length with one byte.
+bool FindChunk(const uint8_t* bytes, size_t end, size_t& at, const char* id, uint32_t& length) {
+    for (;;) {
+        if (end - at < 8)
+            return false;
+        length = Nuv_ReadLE32(bytes + at + 4);
+        bool found = std::memcmp(bytes + at, id, 4) == 0;
+        at += 8;
+        if (found)
+            return true;
+        uint64_t padded = uint64_t(length) + (length & 1);
+        if (padded > end - at)
+            return false;
+        at += size_t(padded);
+    }
+}
+
+// The wave format tags of PCM samples: plain, and extensible with the PCM
+// sub-format, whose identifier starts its format chunk's last 16 bytes.
+constexpr uint16_t kFormatPcm = 1;
+constexpr uint16_t kFormatExtensible = 0xFFFE;
+constexpr uint8_t kPcmSubFormat[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+                                       0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+
+bool IsPcm(const uint8_t* format, uint32_t formatLength) {
+    uint16_t tag = Nuv_ReadLE16(format);
+    if (tag == kFormatPcm)
+        return true;
+    return tag == kFormatExtensible && formatLength >= 40 &&
+           std::memcmp(format + 24, kPcmSubFormat, sizeof kPcmSubFormat) == 0;
+}
+
 } // namespace
 
 MP_Player* MP_CreatePlayer(int32_t mask, int32_t effectVoices) {
     auto* player = new (std::nothrow) MP_Player;
     if (player == nullptr)
         return nullptr;
+    // libmikmod counts voices in a byte.
+    int32_t effects = effectVoices < 0 ? 0 : effectVoices > 255 ? 255 : effectVoices;
+    try {
+        player->effects.resize(size_t(effects));
+    } catch (const std::bad_alloc&) {
+        delete player;
+        return nullptr;
+    }
     md_mixfreq = 44100;
     md_mode = DMODE_16BITS | DMODE_STEREO | DMODE_SOFT_MUSIC | DMODE_SOFT_SNDFX | DMODE_SURROUND;
     md_reverb = 6;
@@ -295,6 +398,7 @@ MP_Player* MP_CreatePlayer(int32_t mask, int32_t effectVoices) {
     md_sndfxvolume = 128;
     md_device = UWORD(PullDriverNumber());
     RegisterLoaders(mask);
+    RegisterTick();
     if (MikMod_Init("") != 0) {
         std::printf("ACK! Couldn't init\n");
         delete player;
@@ -307,14 +411,12 @@ MP_Player* MP_CreatePlayer(int32_t mask, int32_t effectVoices) {
         delete player;
         return nullptr;
     }
-    // libmikmod counts voices in a byte.
-    int32_t effects = effectVoices < 0 ? 0 : effectVoices > 255 ? 255 : effectVoices;
     if (MikMod_SetNumVoices(-1, effects) != 0) {
         // libmikmod has shut itself down.
         delete player;
         return nullptr;
     }
-    player->effects.resize(size_t(effects));
+    tickingPlayer = player;
     return player;
 }
 
@@ -327,6 +429,7 @@ void MP_DeletePlayer(MP_Player* player) {
             VC_SampleUnload(sound->handle);
     MikMod_DisableOutput();
     MikMod_Exit();
+    tickingPlayer = nullptr;
     for (Nuv_Sound sound : player->sounds)
         std::free(sound);
     delete player;
@@ -363,38 +466,30 @@ Nuv_Sound MP_LoadSoundMEM(MP_Player* player, void* image, int32_t length) {
     // Every length read from the image is checked against what is left of
     // it before it is used.
     size_t at = 12;
-    for (;;) {
-        if (end - at < 8)
-            return nullptr;
-        bool isFormat = std::memcmp(bytes + at, "fmt ", 4) == 0;
-        uint32_t chunkLength = Nuv_ReadLE32(bytes + at + 4);
-        at += 8;
-        if (isFormat) {
-            if (std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0)
-                return nullptr;
-            break;
-        }
-        if (chunkLength > end - at)
-            return nullptr;
-        at += chunkLength;
-    }
-    if (end - at < 16)
+    uint32_t formatLength;
+    if (!FindChunk(bytes, end, at, "fmt ", formatLength))
+        return nullptr;
+    if (std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0)
+        return nullptr;
+    if (formatLength < 16 || formatLength > end - at)
         return nullptr;
     const uint8_t* format = bytes + at;
-    uint32_t formatLength = Nuv_ReadLE32(format - 4);
     int32_t channels = Nuv_ReadLE16(format + 2);
     uint32_t rate = Nuv_ReadLE32(format + 4);
     int32_t blockAlign = Nuv_ReadLE16(format + 12);
-    if (formatLength > end - at)
+    int32_t bits = Nuv_ReadLE16(format + 14);
+    // Only 8- and 16-bit PCM samples make a sound: anything else played as
+    // such is loud noise.
+    if (!IsPcm(format, formatLength) || (bits != 8 && bits != 16))
         return nullptr;
     at += formatLength;
-    if (end - at < 8 || std::memcmp(bytes + at, "data", 4) != 0)
+    if ((formatLength & 1) != 0 && at < end)
+        ++at;
+    uint32_t dataLength;
+    if (!FindChunk(bytes, end, at, "data", dataLength))
         return nullptr;
     // A data length beyond the image is cut to the samples that are there.
-    size_t dataLength = Nuv_ReadLE32(bytes + at + 4);
-    at += 8;
-    if (dataLength > end - at)
-        dataLength = end - at;
+    size_t dataBytes = dataLength > end - at ? end - at : dataLength;
     uint8_t* data = bytes + at;
     if (channels > 2) {
         std::printf("ick, its %d channels\n", channels);
@@ -402,16 +497,14 @@ Nuv_Sound MP_LoadSoundMEM(MP_Player* player, void* image, int32_t length) {
     }
     if (channels == 0)
         return nullptr;
+    // The block alignment gives the sample width; it must be the one the
+    // format states.
     int32_t bytesPerSample = blockAlign / channels;
-    // A block alignment below the channel count describes no samples.
-    if (bytesPerSample == 0)
+    if (bytesPerSample != bits / 8)
         return nullptr;
-    size_t frameBytes = size_t(bytesPerSample) * size_t(channels);
-    size_t frames = dataLength / frameBytes;
+    size_t frames = dataBytes / (size_t(bytesPerSample) * size_t(channels));
     if (channels == 2)
-        for (size_t frame = 1; frame < frames; ++frame)
-            std::memmove(data + frame * size_t(bytesPerSample), data + frame * frameBytes,
-                         size_t(bytesPerSample));
+        KeepLeftChannel(data, data, frames, size_t(bytesPerSample));
     return CreateSound(player, data, ULONG(frames), rate, bytesPerSample == 2);
 }
 
@@ -429,8 +522,21 @@ Nuv_Sound MP_LoadSoundBuffer(MP_Player* player, const void* samples, int32_t siz
     if (size < 0)
         return nullptr;
     bool sixteenBits = bytesPerSample == 2;
-    ULONG frames = ULONG(sixteenBits ? size / 2 : size);
-    return CreateSound(player, samples, frames, ULONG(rate), sixteenBits);
+    size_t sampleBytes = sixteenBits ? 2 : 1;
+    if (channels != 2)
+        return CreateSound(player, samples, ULONG(size_t(size) / sampleBytes), ULONG(rate),
+                           sixteenBits);
+    // Interleaved stereo played as one channel is twice as long and at the
+    // wrong pitch: the left channel plays, as from a stereo WAV image.
+    size_t frames = size_t(size) / (2 * sampleBytes);
+    std::vector<uint8_t> left;
+    try {
+        left.resize(frames * sampleBytes);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    KeepLeftChannel(left.data(), static_cast<const uint8_t*>(samples), frames, sampleBytes);
+    return CreateSound(player, left.data(), ULONG(frames), ULONG(rate), sixteenBits);
 }
 
 int32_t MP_PlaySound(MP_Player* player, Nuv_Sound sound, float volume, float pan) {
@@ -482,13 +588,17 @@ int32_t MP_PlaySongMEM(MP_Player* player, const void* image, int32_t length) {
     if (player == nullptr)
         return 0;
     MP_StopSong(player);
+    // Before the load, so that the song may have the slots the cut-off
+    // one-shots free.
+    CutOffEffects(player);
     MODULE* song = nullptr;
+    MikMod_errno = 0;
     // With every voice taken by effects a song would get none, which
     // libmikmod's player does not survive.
     if (image != nullptr && length > 0 && SongChannelLimit(player) > 0)
         song = Player_LoadMem(static_cast<const char*>(image), length, SongChannelLimit(player), 0);
-    ResetEffectVoices(player);
     if (song == nullptr) {
+        NoteFailedLoad(player);
         // A load can fail after libmikmod has set the voices up for the
         // song, and its counts are not readable: set them again, so that
         // the effect voices' numbers are known.
@@ -500,6 +610,7 @@ int32_t MP_PlaySongMEM(MP_Player* player, const void* image, int32_t length) {
     player->musicVoices = song->numvoices;
     Player_Start(song);
     player->song = song;
+    player->songOver = false;
     return 1;
 }
 
@@ -514,8 +625,7 @@ void MP_StopSong(MP_Player* player) {
     if (player->song == nullptr)
         return;
     player->song->forbid = 1;
-    for (int32_t voice = 0; voice < player->musicVoices; ++voice)
-        SilenceVoice(UBYTE(voice));
+    SilenceMusicVoices(player);
     Player_Free(player->song);
     player->song = nullptr;
     // Freeing the playing song turns libmikmod's output off when there are

@@ -34,6 +34,11 @@ struct MP_Player {
     int32_t pool = 0; // where the search for an effect voice starts
     // Every sample record this player made; freed with the player.
     std::vector<Nuv_Sound> sounds;
+    // The current song has passed the end of its order list and its voices
+    // were silenced.
+    bool songOver = false;
+    // The line saying that libmikmod's sample slots ran out was printed.
+    bool saidOutOfSlots = false;
 };
 
 #endif

@@ -1,12 +1,21 @@
 // Sound effects, mixed by the engine on the module mixer's effect voices.
 
 #include <cstdio>
+#include <vector>
 
+#include "sound/FileImage.h"
 #include "sound/ModMixer.h"
 
 Nuv_Sound Nuv_SoundCreateFromFile(const char* path) {
-    return WithMixerPlayer<Nuv_Sound>(
-        nullptr, [&](MP_Player* player) { return MP_LoadSoundFile(player, path); });
+    if (mm_streamer == nullptr)
+        return nullptr;
+    // Read before the lock is taken: a slow file would hold up the mixing.
+    std::vector<uint8_t> image;
+    if (!ReadFileImage(path, image))
+        return nullptr;
+    return WithMixerPlayer<Nuv_Sound>(nullptr, [&](MP_Player* player) {
+        return MP_LoadSoundMEM(player, image.data(), int32_t(image.size()));
+    });
 }
 
 Nuv_Sound Nuv_SoundCreateFromMEM(void* image, int32_t length) {
@@ -15,6 +24,10 @@ Nuv_Sound Nuv_SoundCreateFromMEM(void* image, int32_t length) {
 }
 
 Nuv_Sound Nuv_SoundCreateFromSoundBuffer(const Nuv_SoundBuffer* buffer) {
+    // Samples of any other width played as 8-bit ones are loud noise. The
+    // buffer may be a WAV reader's null result.
+    if (buffer == nullptr || (buffer->bits != 8 && buffer->bits != 16))
+        return nullptr;
     return WithMixerPlayer<Nuv_Sound>(nullptr, [&](MP_Player* player) {
         return MP_LoadSoundBuffer(player, buffer->data, buffer->size, int32_t(buffer->rate),
                                   buffer->bits / 8, buffer->channels);

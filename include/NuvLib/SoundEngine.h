@@ -55,9 +55,12 @@ NUV_EXPORT int32_t MP_ReadBuffer(void* player, void* buffer, int32_t bytes);
 
 /** Sounds from WAV files or images (stereo is reduced to its left channel,
     in the image itself) and from raw PCM (bytesPerSample 2: signed 16-bit,
-    else unsigned 8-bit; 2 channels print "its stereo!" and play as one).
-    The engine copies the samples. Null when unusable (more than two
-    channels: "ick, its <n> channels"). */
+    else unsigned 8-bit; 2 channels print "its stereo!" and play the left
+    one). The engine copies the samples. A WAV image is read chunk by chunk
+    to its data, and only 8- and 16-bit PCM (plain or extensible) makes a
+    sound. Null when unusable (more than two channels: "ick, its <n>
+    channels"), or when libmikmod's 384 sample slots are all taken (said
+    once). */
 NUV_EXPORT Nuv_Sound MP_LoadSoundFile(MP_Player* player, const char* path);
 NUV_EXPORT Nuv_Sound MP_LoadSoundMEM(MP_Player* player, void* image, int32_t length);
 NUV_EXPORT Nuv_Sound MP_LoadSoundBuffer(MP_Player* player, const void* samples, int32_t size,
@@ -77,7 +80,9 @@ NUV_EXPORT void MP_DeleteSound(MP_Player* player, Nuv_Sound sound);
 
 /** Stops the current song, then loads the module image (copied: the image
     stays the caller's) and starts it from the beginning; 1 when it plays,
-    else 0 (silence follows). */
+    else 0 (silence follows). The song start silences the sounding effects
+    without their callbacks; the one-shots among them are spent. A song
+    falls silent once it passes the end of its order list. */
 NUV_EXPORT int32_t MP_PlaySongMEM(MP_Player* player, const void* image, int32_t length);
 /** As MP_PlaySongMEM, for the module file at path. */
 NUV_EXPORT int32_t MP_PlaySong(MP_Player* player, const char* path);
@@ -96,15 +101,26 @@ NUV_EXPORT void MP_SetSongVolume(MP_Player* player, float volume);
 
 /** @name Sound effects
     All need the module mixer; without it they fail quietly. A sound belongs
-    to the engine until the mixer is deleted.
+    to the engine until the mixer is deleted. Sounds are made from 8- and
+    16-bit PCM only (a stereo one plays its left channel).
+
+    Limits: libmikmod holds at most 384 loaded samples, sounds and the
+    current song's instruments together, and a sound keeps its sample until
+    the mixer is deleted (Nuv_SoundDelete only stops it; a one-shot's sample
+    goes when it ends). Load each sound once and keep its handle, or delete
+    the mixer and create it again to free them all. When the samples run
+    out, one line says so and every later sound and song load fails.
     @{ */
-/** A sound from a WAV file; null when unreadable or unusable. */
+/** A sound from a WAV file; null when unreadable or unusable. The file is
+    read before the stream's lock is taken. */
 NUV_EXPORT Nuv_Sound Nuv_SoundCreateFromFile(const char* path);
 /** A sound from a WAV image; the samples are copied, so the image may go
     after the call (a stereo image is reduced to its left channel in place). */
 NUV_EXPORT Nuv_Sound Nuv_SoundCreateFromMEM(void* image, int32_t length);
 /** A sound from a sound buffer, copied: the buffer may be deleted right
-    after. 16-bit buffers play as 16-bit, others as unsigned 8-bit. */
+    after. Buffers of 16-bit samples play as 16-bit, of 8-bit ones as
+    unsigned 8-bit; any other width, and a null buffer (a WAV reader's
+    refusal), give null. A stereo buffer plays its left channel. */
 NUV_EXPORT Nuv_Sound Nuv_SoundCreateFromSoundBuffer(const Nuv_SoundBuffer* buffer);
 /** Plays sound once with volume 0.0 .. 1.0 and pan -1.0 (left) .. 1.0 (right),
     both clamped; returns the voice, or -1 (no mixer, null sound). A one-shot
@@ -140,7 +156,8 @@ NUV_EXPORT void Nuv_SoundFileStop(void* soundFile);
 /** Creates the player with effectVoices voices for sounds and the stream
     that plays it (Nuv_SoundStreamCreate); returns the player, which MP_Playing
     accepts, or null without a sound device ("snd_pcm_open failed: ...").
-    A mixer that exists already is returned as it is. The stream's refused
+    A mixer that exists already is returned as it is; null as well when
+    memory runs out. The stream's refused
     configuration ends the process with status 1 on Linux (see
     Nuv_SoundStreamCreate). */
 NUV_EXPORT MP_Player* Nuv_ModMixerCreate(int32_t effectVoices);

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 
 #include "sound/MP_Player.h"
 #include "support/SoundFixtures.h"
@@ -307,26 +309,31 @@ TEST_F(PlayerTest, MusicVoiceIsNotAnEffectVoice) {
 
 // --- WAV images -----------------------------------------------------------
 
+// Which WAV images make a sound: 8- and 16-bit PCM, with any chunks around
+// the format chunk; nothing else, and nothing read past the image.
 TEST_F(PlayerTest, WavImagesLoadOrFailCleanly) {
-    Bytes frames8 = {0x80, 0xFF, 0x00, 0x90};
     WavShape mono8;
-    mono8.data = frames8;
-    WavShape listBefore = mono8;
-    listBefore.before = ListChunk();
-    WavShape longFormat = mono8;
-    longFormat.formatExtra = 2;
-    WavShape listAfter = mono8;
-    listAfter.after = ListChunk();
+    mono8.data = {0x80, 0xFF, 0x00, 0x90};
+    auto with = [&](auto change) {
+        WavShape shape = mono8;
+        change(shape);
+        return MakeWav(shape);
+    };
     WavShape stereo16;
     stereo16.channels = 2;
     stereo16.bits = 16;
     stereo16.rate = 11025;
     stereo16.data = Samples16({100, -1, 200, -2, 300, -3});
-    WavShape noChannels = mono8;
-    noChannels.channels = 0;
-    WavShape narrowBlocks = mono8; // block alignment 1 for 2 channels: no sample width
-    narrowBlocks.channels = 2;
-    narrowBlocks.bits = 4;
+    auto wide = [&](uint16_t tag, uint16_t bits, Bytes tail = {}) {
+        WavShape shape;
+        shape.tag = tag;
+        shape.bits = bits;
+        shape.formatTail = tail;
+        shape.data = Bytes(48, 0x40);
+        return MakeWav(shape);
+    };
+    Bytes fact;
+    PutChunk(fact, "fact", {4, 0, 0, 0});
 
     struct Case {
         const char* name;
@@ -342,22 +349,54 @@ TEST_F(PlayerTest, WavImagesLoadOrFailCleanly) {
     notRiff[0] = 'X';
     Bytes notWave = MakeWav(mono8);
     notWave[8] = 'X';
-    Bytes chunkTooLong = MakeWav(listBefore);
+    Bytes chunkTooLong = with([](WavShape& s) { s.before = ListChunk(); });
     chunkTooLong[16] = 0xFF; // LIST length far past the end
+    Bytes afterTooLong = with([](WavShape& s) { s.after = ListChunk(); });
+    afterTooLong[12 + 8 + 16 + 4] = 0xFF; // the LIST after "fmt "
+    Bytes noData = MakeWav(mono8);
+    noData[36] = 'D';
+    Bytes shortFormat = MakeWav(mono8);
+    shortFormat[16] = 14;
     Bytes headerOnly = MakeWav(mono8);
     headerOnly.resize(12);
+    const UWORD s16 = SF_16BITS | SF_SIGNED;
     const Case cases[] = {
         {"8-bit mono", MakeWav(mono8), true, 4, 0, 22050},
-        {"LIST before fmt", MakeWav(listBefore), true, 4, 0, 22050},
-        {"longer fmt", MakeWav(longFormat), true, 4, 0, 22050},
-        {"16-bit stereo", MakeWav(stereo16), true, 3, SF_16BITS | SF_SIGNED, 11025},
+        {"16-bit stereo", MakeWav(stereo16), true, 3, s16, 11025},
+        {"LIST before fmt", with([](WavShape& s) { s.before = ListChunk(); }), true, 4, 0, 22050},
+        {"longer fmt", with([](WavShape& s) { s.formatExtra = 2; }), true, 4, 0, 22050},
+        {"fact between fmt and data", with([&](WavShape& s) { s.after = fact; }), true, 4, 0,
+         22050},
+        {"LIST between fmt and data", with([](WavShape& s) { s.after = ListChunk(); }), true, 4, 0,
+         22050},
+        {"odd chunk and its pad byte before fmt",
+         with([](WavShape& s) { s.before = OddChunk("junk"); }), true, 4, 0, 22050},
+        {"odd chunk and its pad byte after fmt",
+         with([](WavShape& s) { s.after = OddChunk("junk"); }), true, 4, 0, 22050},
+        {"extensible, PCM", wide(0xFFFE, 16, ExtensibleTail(16, 1)), true, 24, s16, 22050},
         {"truncated data", truncated, true, 2, 0, 22050},
-        {"LIST between fmt and data", MakeWav(listAfter), false, 0, 0, 0},
-        {"no channels", MakeWav(noChannels), false, 0, 0, 0},
-        {"block alignment below the channel count", MakeWav(narrowBlocks), false, 0, 0, 0},
+        {"24-bit PCM", wide(1, 24), false, 0, 0, 0},
+        {"32-bit PCM", wide(1, 32), false, 0, 0, 0},
+        {"32-bit float", wide(3, 32), false, 0, 0, 0},
+        {"extensible, float", wide(0xFFFE, 32, ExtensibleTail(32, 3)), false, 0, 0, 0},
+        {"extensible, PCM, 24-bit", wide(0xFFFE, 24, ExtensibleTail(24, 1)), false, 0, 0, 0},
+        {"extensible without its sub-format", wide(0xFFFE, 16), false, 0, 0, 0},
+        {"IMA ADPCM", wide(0x11, 4), false, 0, 0, 0},
+        {"mu-law, 8 bits", wide(7, 8), false, 0, 0, 0},
+        {"block alignment against the bits", with([](WavShape& s) { s.blockAlign = 2; }), false, 0,
+         0, 0},
+        {"no channels", with([](WavShape& s) { s.channels = 0; }), false, 0, 0, 0},
+        {"block alignment below the channel count", with([](WavShape& s) {
+             s.channels = 2;
+             s.blockAlign = 1;
+         }),
+         false, 0, 0, 0},
+        {"format chunk under 16 bytes", shortFormat, false, 0, 0, 0},
+        {"no data chunk", noData, false, 0, 0, 0},
         {"not RIFF", notRiff, false, 0, 0, 0},
         {"not WAVE", notWave, false, 0, 0, 0},
         {"chunk past the end", chunkTooLong, false, 0, 0, 0},
+        {"chunk after fmt past the end", afterTooLong, false, 0, 0, 0},
         {"header only", headerOnly, false, 0, 0, 0},
     };
     for (const Case& c : cases) {
@@ -374,6 +413,53 @@ TEST_F(PlayerTest, WavImagesLoadOrFailCleanly) {
         EXPECT_EQ(sound->panning, 128) << c.name;
     }
     EXPECT_EQ(MP_LoadSoundMEM(player, nullptr, 100), nullptr);
+}
+
+// Game WAVs with a fact chunk after the format chunk, an 18-byte format
+// chunk or an odd data length: each loads with all its frames.
+TEST_F(PlayerTest, RealGameWavsLoad) {
+    const PackagedModule wavs[] = {
+        {"lbreakout2-data", "/usr/share/games/lbreakout2/sounds/attach.wav"},
+        {"lbreakout2-data", "/usr/share/games/lbreakout2/sounds/exp.wav"},
+        {"ltris", "/usr/share/games/ltris/sounds/leftright.wav"},
+        {"ltris", "/usr/share/games/ltris/sounds/stop.wav"},
+        {"madbomber-data", "/usr/share/games/madbomber/sounds/explosion.wav"},
+        {"njam-data", "/usr/share/games/njam/data/mapend.wav"},
+        {"njam-data", "/usr/share/games/njam/data/invisible.wav"},
+        {"circuslinux-data", "/usr/share/games/circuslinux/data/sounds/splat.wav"},
+        {"madbomber-data", "/usr/share/games/madbomber/sounds/can-shake.wav"},
+        {"alsa-utils", "/usr/share/sounds/alsa/Front_Left.wav"},
+    };
+    for (const PackagedModule& wav : wavs) {
+        SCOPED_TRACE(wav.path);
+        SKIP_WITHOUT(wav.path, wav.package);
+        // The frames of the data chunk, as the file states them.
+        std::ifstream in(wav.path, std::ios::binary);
+        Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        size_t at = 12;
+        uint32_t frameBytes = 0, rate = 0, dataLength = 0;
+        while (at + 8 <= file.size()) {
+            uint32_t length = file[at + 4] | file[at + 5] << 8 | file[at + 6] << 16 |
+                              uint32_t(file[at + 7]) << 24;
+            if (std::memcmp(&file[at], "fmt ", 4) == 0) {
+                rate = file[at + 12] | file[at + 13] << 8 | file[at + 14] << 16;
+                frameBytes = file[at + 20] | file[at + 21] << 8;
+            }
+            if (std::memcmp(&file[at], "data", 4) == 0) {
+                dataLength = length;
+                break;
+            }
+            at += 8 + length + (length & 1);
+        }
+        ASSERT_GT(frameBytes, 0u);
+        Nuv_Sound sound = MP_LoadSoundFile(player, wav.path);
+        ASSERT_NE(sound, nullptr);
+        EXPECT_EQ(sound->length, dataLength / frameBytes);
+        EXPECT_EQ(sound->speed, rate);
+        ASSERT_GE(MP_PlaySound(player, sound, 1, 0), 0);
+        EXPECT_FALSE(AllSilent(Mix(8192)));
+        MP_DeleteSound(player, sound);
+    }
 }
 
 TEST_F(PlayerTest, StereoImageIsReducedToItsLeftChannelInPlace) {
@@ -410,15 +496,42 @@ TEST_F(PlayerTest, EightBitSoundPlaysItsUnsignedSamples) {
     EXPECT_FALSE(AllSilent(Mix(4096)));
 }
 
-TEST_F(PlayerTest, RawStereoBufferSaysSoAndPlaysAsOneChannel) {
-    Bytes samples = Samples16({1, 2, 3, 4});
-    testing::internal::CaptureStdout();
-    Nuv_Sound sound =
-        MP_LoadSoundBuffer(player, samples.data(), int32_t(samples.size()), 8000, 2, 2);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "its stereo!\n");
-    ASSERT_NE(sound, nullptr);
-    EXPECT_EQ(sound->length, 4u);
-    EXPECT_EQ(sound->speed, 8000u);
+// A stereo buffer plays its left channel: it sounds exactly as a mono
+// buffer of those samples.
+TEST_F(PlayerTest, RawStereoBufferSaysSoAndPlaysItsLeftChannel) {
+    DrainReverb();
+    for (int32_t width : {1, 2}) {
+        SCOPED_TRACE(width);
+        Bytes stereo, left;
+        auto put = [&](Bytes& out, int sample) {
+            for (int32_t b = 0; b < width; ++b)
+                out.push_back(uint8_t(sample >> (8 * b)));
+        };
+        for (int frame = 0; frame < 3000; ++frame) {
+            put(stereo, frame * 37);
+            put(stereo, 30000 - frame * 11);
+            put(left, frame * 37);
+        }
+        testing::internal::CaptureStdout();
+        Nuv_Sound fromStereo =
+            MP_LoadSoundBuffer(player, stereo.data(), int32_t(stereo.size()), 8000, width, 2);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "its stereo!\n");
+        ASSERT_NE(fromStereo, nullptr);
+        EXPECT_EQ(fromStereo->length, 3000u);
+        EXPECT_EQ(fromStereo->speed, 8000u);
+        Nuv_Sound mono =
+            MP_LoadSoundBuffer(player, left.data(), int32_t(left.size()), 8000, width, 1);
+        Bytes heard[2];
+        for (int i = 0; i < 2; ++i) {
+            Nuv_Sound sound = i == 0 ? fromStereo : mono;
+            ASSERT_EQ(MP_PlaySound(player, sound, 1, 0), 0);
+            player->pool = 0;
+            heard[i] = Mix(44100 * 4 / 2);
+            MP_DeleteSound(player, sound);
+        }
+        EXPECT_FALSE(AllSilent(heard[0]));
+        EXPECT_TRUE(heard[0] == heard[1]);
+    }
 }
 
 TEST_F(PlayerTest, SoundFileIsReadWhole) {
@@ -512,20 +625,108 @@ TEST_F(PlayerTest, SongStopsAtTheEndOfItsOrderList) {
     EXPECT_TRUE(AllSilent(Mix(4096)));
 }
 
+// A song start cuts the sounding effects off without their callbacks; the
+// one-shots among them are spent, as at any other end.
 TEST_F(PlayerTest, StartingASongSilencesEffectsWithoutTheirCallbacks) {
-    Nuv_Sound sound = ConstantSound(44100);
+    Nuv_Sound oneShot = ConstantSound(44100), plain = ConstantSound(44100);
     DoneLog log;
     std::pair<DoneLog*, int> tag{&log, 1};
-    MP_PlaySoundCB(player, sound, 1, 0, DoneLog::Record, &tag);
+    MP_PlaySoundCB(player, oneShot, 1, 0, DoneLog::Record, &tag);
+    MP_PlaySound(player, plain, 1, 0);
     Mix(4096);
     Bytes mod = MakeMod(200, 8);
     ASSERT_EQ(MP_PlaySongMEM(player, mod.data(), int32_t(mod.size())), 1);
     EXPECT_FALSE(Effect(4).playing);
+    EXPECT_FALSE(Effect(5).playing);
     Mix(882 * 4 * 20); // the song is over
     DrainReverb();
     EXPECT_TRUE(AllSilent(Mix(4096)));
     EXPECT_TRUE(log.calls.empty());
-    EXPECT_GE(sound->handle, 0) << "its samples stay loaded";
+    EXPECT_LT(oneShot->handle, 0) << "the one-shot's samples are released";
+    EXPECT_GE(plain->handle, 0) << "the other sound's stay loaded";
+    ASSERT_GE(MP_PlaySound(player, plain, 1, 0), 0);
+    EXPECT_FALSE(AllSilent(Mix(4096)));
+}
+
+// Songs changing while one-shots sound, as a game changes its music with
+// effects playing: the one-shots cut off leave no samples behind, so
+// sounds and songs go on loading for as long as the game plays.
+TEST_F(PlayerTest, SongChangesWithOneShotsSoundingKeepSoundsLoading) {
+    MP_DeletePlayer(player);
+    player = MP_CreatePlayer(-1, 8);
+    Bytes mod = MakeMod(20000, 32);
+    int loaded = 0, songs = 0;
+    const int changes = 100;
+    for (int change = 0; change < changes; ++change) {
+        for (int i = 0; i < 8; ++i) {
+            Nuv_Sound sound = ConstantSound(44100);
+            if (sound == nullptr)
+                continue;
+            ++loaded;
+            MP_PlaySoundCB(
+                player, sound, 1, 0, [](void*) {}, nullptr);
+        }
+        Mix(4096);
+        songs += MP_PlaySongMEM(player, mod.data(), int32_t(mod.size()));
+    }
+    EXPECT_EQ(loaded, changes * 8);
+    EXPECT_EQ(songs, changes);
+}
+
+// A song that ends on a looping note: silence once it has passed its end
+// (the reverb, which echoes on, switched off).
+TEST_F(PlayerTest, SongEndingOnALoopingNoteFallsSilent) {
+    Bytes mod = MakeMod(2000, 8, true);
+    ASSERT_EQ(MP_PlaySongMEM(player, mod.data(), int32_t(mod.size())), 1);
+    EXPECT_FALSE(AllSilent(Mix(4096)));
+    for (int block = 0; block < 100 && MP_Playing(player) == 1; ++block)
+        Mix(4096);
+    ASSERT_EQ(MP_Playing(player), 0);
+    DrainReverb();
+    for (int block = 0; block < 20; ++block)
+        ASSERT_TRUE(AllSilent(Mix(4096))) << "block " << block << " after the end";
+    // Effects still sound, and the next song plays.
+    Nuv_Sound sound = ConstantSound(4096);
+    ASSERT_GE(MP_PlaySound(player, sound, 1, 0), 0);
+    EXPECT_FALSE(AllSilent(Mix(4096)));
+    ASSERT_EQ(MP_PlaySongMEM(player, mod.data(), int32_t(mod.size())), 1);
+    EXPECT_FALSE(AllSilent(Mix(4096)));
+}
+
+// circuslinux's high-score tune reaches the end of its order list after
+// 7.7 s, with a looping instrument still sounding.
+TEST_F(PlayerTest, PackagedSongFallsSilentAtItsEnd) {
+    const char* path = "/usr/share/games/circuslinux/data/music/hiscreen.mod";
+    SKIP_WITHOUT(path, "circuslinux-data");
+    ASSERT_EQ(MP_PlaySong(player, path), 1);
+    int blocks = 0;
+    for (; blocks < 44100 * 20 / 1024 && MP_Playing(player) == 1; ++blocks)
+        Mix(4096);
+    ASSERT_EQ(MP_Playing(player), 0);
+    EXPECT_GT(blocks * 1024, 44100 * 7);
+    DrainReverb();
+    for (int block = 0; block < 100; ++block)
+        ASSERT_TRUE(AllSilent(Mix(4096))) << "block " << block << " after the end";
+}
+
+// libmikmod has 384 sample slots and sounds keep theirs: when they run
+// out, one line says so, however many loads fail after it.
+TEST_F(PlayerTest, RunningOutOfSampleSlotsIsSaidOnce) {
+    testing::internal::CaptureStdout();
+    int loaded = 0;
+    for (int i = 0; i < 400; ++i)
+        loaded += ConstantSound(16) != nullptr;
+    Bytes mod = MakeMod();
+    EXPECT_EQ(MP_PlaySongMEM(player, mod.data(), int32_t(mod.size())), 0);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(loaded, 384);
+    EXPECT_EQ(out, "ACK! All sample slots are in use: no more sounds or songs can be loaded "
+                   "(load each sound once, or delete the mixer and create it again)\n");
+    // A refused file still says nothing.
+    testing::internal::CaptureStdout();
+    Bytes text = {'h', 'i', '\n'};
+    EXPECT_EQ(MP_LoadSoundMEM(player, text.data(), int32_t(text.size())), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
 TEST_F(PlayerTest, StopSongWithoutEffectVoicesKeepsTheMixerRunning) {

@@ -7,8 +7,13 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
+#include <future>
+#include <new>
 #include <thread>
+
+#include <sys/stat.h>
 
 #include "sound/MP_Player.h"
 #include "sound/ModMixer.h"
@@ -262,9 +267,9 @@ TEST_F(ModMixerTest, SongsReplaceEachOtherAndFailuresSayWhy) {
 TEST_F(ModMixerTest, SongVolumeZeroSilencesMusicOnlyAndPersists) {
     home.UseNull();
     ASSERT_NE(Nuv_ModMixerCreate(2), nullptr);
-    // The null device takes sound as fast as it is mixed: the song is over
-    // at once, but its looping note sounds on.
-    Bytes mod = MakeMod(2000, 8, true);
+    // The null device takes sound as fast as it is mixed: a slow song (150 s)
+    // with a looping note sounds on for the whole test.
+    Bytes mod = MakeMod(2000, 64, true, true);
     auto musicSounding = [] { return UnderLock([](MP_Player*) { return !VC_VoiceStopped(0); }); };
     auto musicVolume = [] { return UnderLock([](MP_Player*) { return VC_VoiceGetVolume(0); }); };
     ASSERT_EQ(Nuv_ModMixerSongPlayMEM(mod.data(), int32_t(mod.size())), 1);
@@ -315,13 +320,90 @@ TEST_F(ModMixerTest, SoundsFromSoundBuffers) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "its stereo!\n");
     Nuv_SoundBufferDelete(stereo);
     ASSERT_NE(stereoSound, nullptr);
-    EXPECT_EQ(stereoSound->length, 4u) << "played as one channel";
+    EXPECT_EQ(stereoSound->length, 2u) << "its left channel";
+
+    // Only 8- and 16-bit samples make a sound; a reader's null makes none.
+    for (int32_t bits : {24, 32, 4, 0}) {
+        Nuv_SoundBuffer* odd = Nuv_SoundBufferCreate(samples.data(), 8, 11025, 1, bits);
+        EXPECT_EQ(Nuv_SoundCreateFromSoundBuffer(odd), nullptr) << bits;
+        Nuv_SoundBufferDelete(odd);
+    }
+    EXPECT_EQ(Nuv_SoundCreateFromSoundBuffer(nullptr), nullptr);
+    // lbreakout2's exp.wav: an 18-byte format chunk, which the WAV readers
+    // refuse.
+    const char* exp = "/usr/share/games/lbreakout2/sounds/exp.wav";
+    if (FileExists(exp))
+        EXPECT_EQ(Nuv_SoundCreateFromSoundBuffer(Nuv_SoundWAVLoadFile(exp)), nullptr);
 
     // Delete only stops; the sound plays on afterwards.
     Nuv_SoundDelete(sound8);
     int32_t voice = Nuv_SoundStart(sound8, 1, 0, 0);
     EXPECT_GE(voice, 0);
     EXPECT_EQ(Nuv_SoundIsPlaying(sound8), 0);
+}
+
+// A file that takes its time (here a FIFO nobody writes to yet) is read
+// before the stream's lock is taken: the mixing, and the other sound calls,
+// go on meanwhile.
+TEST_F(ModMixerTest, SlowSoundFileDoesNotHoldUpTheMixing) {
+    home.UseNull();
+    ASSERT_NE(Nuv_ModMixerCreate(4), nullptr);
+    Bytes wav = ToneWav(1000);
+    Nuv_Sound tone = Nuv_SoundCreateFromMEM(wav.data(), int32_t(wav.size()));
+    std::string fifo = dir / "slow.wav";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::atomic<Nuv_Sound> fromFifo{nullptr};
+    std::atomic<bool> returned{false};
+    std::thread reader([&] {
+        fromFifo = Nuv_SoundCreateFromFile(fifo.c_str());
+        returned = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // While the reader waits in its open, calls that take the lock return.
+    auto started = std::async(std::launch::async, [&] { return Nuv_SoundStart(tone, 1, 0, 0); });
+    bool startReturned = started.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    EXPECT_TRUE(startReturned) << "the reader holds the lock";
+    EXPECT_FALSE(returned);
+    {
+        std::ofstream writer(fifo, std::ios::binary);
+        writer.write(reinterpret_cast<const char*>(wav.data()), std::streamsize(wav.size()));
+    }
+    reader.join();
+    EXPECT_EQ(fromFifo.load(), nullptr) << "a FIFO has no size to read";
+    if (startReturned)
+        EXPECT_GE(started.get(), 0);
+}
+
+// A failed allocation in the mixer's creation gives null: nothing is thrown
+// out of the library, and a later creation works.
+bool failLargeAllocations = false;
+
+} // namespace
+
+void* operator new(std::size_t size) {
+    if (!(failLargeAllocations && size > 1024))
+        if (void* p = std::malloc(size ? size : 1))
+            return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+TEST_F(ModMixerTest, FailedAllocationGivesNoMixer) {
+    home.UseNull();
+    failLargeAllocations = true;
+    MP_Player* player = nullptr;
+    EXPECT_NO_THROW(player = Nuv_ModMixerCreate(255));
+    failLargeAllocations = false;
+    EXPECT_EQ(player, nullptr);
+    EXPECT_EQ(mm_streamer, nullptr);
+    EXPECT_NE(Nuv_ModMixerCreate(255), nullptr);
 }
 
 } // namespace

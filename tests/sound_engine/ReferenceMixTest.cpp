@@ -73,7 +73,10 @@ int RenderWithFacade(const std::string& module, const std::string& out) {
     return 0;
 }
 
-void ExpectSameBytes(const std::string& module) {
+// A song plays no more past its end, where libmikmod's own rendering goes
+// on sounding its last notes: only the song's own length, when given, is
+// compared.
+void ExpectSameBytes(const std::string& module, size_t songBytes = kBytes) {
     nuv_test::TempDir dir;
     std::string reference = dir / "reference.raw", facade = dir / "facade.raw";
     auto raw = nuv_test::RunInChild([&] { return RenderWithRawDriver(module, reference); }, 60000);
@@ -84,7 +87,7 @@ void ExpectSameBytes(const std::string& module) {
     ASSERT_EQ(actual.size(), kBytes);
     // A song shorter than ten seconds ends the reference early.
     ASSERT_GT(expected.size(), 44100u * 4) << module;
-    size_t compared = std::min(expected.size(), actual.size());
+    size_t compared = std::min({expected.size(), actual.size(), songBytes});
     EXPECT_FALSE(AllSilent(Bytes(actual.begin(), actual.begin() + long(compared))));
     auto mismatch =
         std::mismatch(expected.begin(), expected.begin() + long(compared), actual.begin());
@@ -113,7 +116,8 @@ TEST(ReferenceMix, WrittenModule) {
     Bytes mod = MakeMod(60000, 64);
     std::ofstream(dir / "test.mod", std::ios::binary)
         .write(reinterpret_cast<const char*>(mod.data()), std::streamsize(mod.size()));
-    ExpectSameBytes(dir / "test.mod");
+    // 64 ticks of 882 frames.
+    ExpectSameBytes(dir / "test.mod", 64 * 882 * 4);
 }
 
 } // namespace

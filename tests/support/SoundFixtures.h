@@ -43,25 +43,30 @@ inline void PutChunk(Bytes& out, const char* id, const Bytes& body) {
 }
 
 struct WavShape {
+    uint16_t tag = 1; // PCM
     uint16_t channels = 1;
     uint32_t rate = 22050;
     uint16_t bits = 8;
     Bytes data;
     Bytes before;             // chunks between the RIFF header and "fmt "
     Bytes after;              // chunks between "fmt " and "data"
-    uint32_t formatExtra = 0; // bytes of the format chunk beyond 16
+    int32_t blockAlign = -1;  // -1: channels * bits / 8
+    Bytes formatTail;         // the format chunk's bytes beyond 16
+    uint32_t formatExtra = 0; // zero bytes after those
     int64_t dataLength = -1;  // the data chunk's stated length; -1: data's size
 };
 
 inline Bytes MakeWav(const WavShape& shape) {
     Bytes format;
-    Put16(format, 1);
+    Put16(format, shape.tag);
     Put16(format, shape.channels);
     Put32(format, shape.rate);
-    uint16_t block = uint16_t(shape.channels * shape.bits / 8);
+    uint16_t block =
+        uint16_t(shape.blockAlign >= 0 ? shape.blockAlign : shape.channels * shape.bits / 8);
     Put32(format, shape.rate * block);
     Put16(format, block);
     Put16(format, shape.bits);
+    format.insert(format.end(), shape.formatTail.begin(), shape.formatTail.end());
     format.resize(format.size() + shape.formatExtra);
     Bytes body = {'W', 'A', 'V', 'E'};
     body.insert(body.end(), shape.before.begin(), shape.before.end());
@@ -73,6 +78,27 @@ inline Bytes MakeWav(const WavShape& shape) {
     Bytes wav;
     PutChunk(wav, "RIFF", body);
     return wav;
+}
+
+// A chunk of odd length, followed by the pad byte RIFF puts after it.
+inline Bytes OddChunk(const char* id) {
+    Bytes chunk;
+    PutChunk(chunk, id, {1, 2, 3});
+    chunk.push_back(0);
+    return chunk;
+}
+
+// The format chunk's tail of WAVE_FORMAT_EXTENSIBLE (tag 0xFFFE): its size,
+// valid bits, channel mask, and the sub-format identifier, whose first
+// byte is the plain format tag (1 PCM, 3 float).
+inline Bytes ExtensibleTail(uint16_t validBits, uint8_t subFormat) {
+    Bytes tail;
+    Put16(tail, 22);
+    Put16(tail, validBits);
+    Put32(tail, 0);
+    tail.insert(tail.end(),
+                {subFormat, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71});
+    return tail;
 }
 
 inline Bytes ListChunk() {
@@ -91,9 +117,12 @@ inline Bytes Samples16(const std::vector<int16_t>& samples) {
 
 // A 4-channel "M.K." module: one 8-bit sample of sampleBytes bytes (a
 // square wave), one pattern of `rows` rows starting the sample on channel 0
-// at speed 1, then a pattern break to the end of the one-entry order list.
-// A looping sample sounds on after the song has ended.
-inline Bytes MakeMod(uint32_t sampleBytes = 2048, int rows = 8, bool loop = false) {
+// at speed 1 (a row lasts 20 ms), then a pattern break to the end of the
+// one-entry order list. With `loop` the sample loops; `slow` plays at
+// speed 31 and 33 beats per minute (libmikmod takes 32 for a speed), so
+// that a row lasts 2.3 s.
+inline Bytes MakeMod(uint32_t sampleBytes = 2048, int rows = 8, bool loop = false,
+                     bool slow = false) {
     Bytes mod(20, 0);
     std::memcpy(mod.data(), "nuv test", 8);
     for (int s = 0; s < 31; ++s) {
@@ -120,7 +149,11 @@ inline Bytes MakeMod(uint32_t sampleBytes = 2048, int rows = 8, bool loop = fals
     note[0] = uint8_t(period >> 8); // sample 1: high nibble 0
     note[1] = uint8_t(period);
     note[2] = 0x1F; // sample 1, effect F: speed
-    note[3] = 1;
+    note[3] = slow ? 31 : 1;
+    if (slow) {
+        note[4 + 2] = 0x0F; // channel 1, effect F above 31: tempo
+        note[4 + 3] = 33;
+    }
     uint8_t* last = pattern.data() + size_t(rows - 1) * 16;
     last[2] = 0x0D; // pattern break: the order list ends here
     mod.insert(mod.end(), pattern.begin(), pattern.end());
