@@ -7,10 +7,8 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <cstdlib>
 #include <fstream>
 #include <future>
-#include <new>
 #include <thread>
 
 #include <sys/stat.h>
@@ -19,6 +17,7 @@
 #include "sound/ModMixer.h"
 #include "support/SoundFixtures.h"
 #include "support/AlsaTestDevice.h"
+#include "support/FailingAllocations.h"
 #include "support/TempDir.h"
 
 using namespace sound_fixtures;
@@ -332,8 +331,9 @@ TEST_F(ModMixerTest, SoundsFromSoundBuffers) {
     // lbreakout2's exp.wav: an 18-byte format chunk, which the WAV readers
     // refuse.
     const char* exp = "/usr/share/games/lbreakout2/sounds/exp.wav";
-    if (FileExists(exp))
+    if (FileExists(exp)) {
         EXPECT_EQ(Nuv_SoundCreateFromSoundBuffer(Nuv_SoundWAVLoadFile(exp)), nullptr);
+    }
 
     // Delete only stops; the sound plays on afterwards.
     Nuv_SoundDelete(sound8);
@@ -370,47 +370,20 @@ TEST_F(ModMixerTest, SlowSoundFileDoesNotHoldUpTheMixing) {
     }
     reader.join();
     EXPECT_EQ(fromFifo.load(), nullptr) << "a FIFO has no size to read";
-    if (startReturned)
+    if (startReturned) {
         EXPECT_GE(started.get(), 0);
+    }
 }
 
 // A failed allocation in the mixer's creation gives null: nothing is thrown
 // out of the library, and a later creation works.
-bool failLargeAllocations = false;
-
-} // namespace
-
-void* operator new(std::size_t size) {
-    if (!(failLargeAllocations && size > 1024))
-        if (void* p = std::malloc(size ? size : 1))
-            return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return operator new(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-
-namespace {
-
 TEST_F(ModMixerTest, FailedAllocationGivesNoMixer) {
     home.UseNull();
-    failLargeAllocations = true;
+    // The table of 255 effect voices is the one large allocation.
+    nuv_test::FailAllocationsOver(1024);
     MP_Player* player = nullptr;
     EXPECT_NO_THROW(player = Nuv_ModMixerCreate(255));
-    failLargeAllocations = false;
+    nuv_test::StopFailingAllocations();
     EXPECT_EQ(player, nullptr);
     EXPECT_EQ(mm_streamer, nullptr);
     EXPECT_NE(Nuv_ModMixerCreate(255), nullptr);
