@@ -4,6 +4,7 @@
 #include <pthread.h>
 
 #include "NuvLib/Core.h"
+#include "core/ThreadName.h"
 #include "core/ThreadTable.h"
 
 namespace {
@@ -11,21 +12,26 @@ namespace {
 struct StartRecord {
     Nuv_ThreadFunc fn;
     void* arg;
+    char name[Nuv_ThreadNameSize]; // empty for none
 };
 
 void* Start(void* record) {
     StartRecord start = *static_cast<StartRecord*>(record);
     std::free(record);
+    if (start.name[0] != '\0')
+        Nuv_NameThisThread(start.name);
     return reinterpret_cast<void*>(intptr_t(start.fn(start.arg)));
 }
 
 } // namespace
 
-Nuv_ThreadHandle Nuv_ThreadSpawn(Nuv_ThreadFunc fn, const char*, void* arg) {
+Nuv_ThreadHandle Nuv_ThreadSpawn(Nuv_ThreadFunc fn, const char* name, void* arg) {
     Nuv_ThreadHandle handle = 0;
     auto* record = static_cast<StartRecord*>(std::malloc(sizeof(StartRecord)));
     if (record != nullptr) {
-        *record = {fn, arg};
+        *record = {fn, arg, {}};
+        if (name != nullptr)
+            std::snprintf(record->name, sizeof record->name, "%s", name);
         handle = Nuv_ThreadCreate(Start, record);
         if (handle == 0)
             std::free(record);

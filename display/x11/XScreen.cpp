@@ -1,10 +1,13 @@
 #include "display/x11/XScreen.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <unistd.h>
 
 #include "NuvLib/Core.h"
 #include "NuvLib/Screen.h"
@@ -21,6 +24,49 @@ int X_visualDepth = 0;
 // (16 bits per pixel) keeps 15 so that the blit converts through pal15.
 int32_t RecordDepth(int32_t bitsPerPixel) {
     return bitsPerPixel == 16 && X_visualDepth == 15 ? 15 : bitsPerPixel;
+}
+
+// The title in UTF-8: taken as it is when it is valid UTF-8, otherwise read
+// as Latin-1, the encoding of the window's STRING name.
+std::string Utf8Title(const char* title) {
+    const auto* p = reinterpret_cast<const unsigned char*>(title);
+    bool valid = true;
+    for (size_t i = 0; p[i] && valid;) {
+        int follow = p[i] < 0x80         ? 0
+                     : (p[i] >> 5) == 6  ? 1
+                     : (p[i] >> 4) == 14 ? 2
+                     : (p[i] >> 3) == 30 ? 3
+                                         : -1;
+        valid = follow >= 0;
+        for (int k = 1; valid && k <= follow; k++)
+            valid = (p[i + k] & 0xC0) == 0x80;
+        i += follow + 1;
+    }
+    if (valid)
+        return title;
+    std::string utf8;
+    for (size_t i = 0; p[i]; i++) {
+        if (p[i] < 0x80) {
+            utf8 += char(p[i]);
+        } else {
+            utf8 += char(0xC0 | p[i] >> 6);
+            utf8 += char(0x80 | (p[i] & 0x3F));
+        }
+    }
+    return utf8;
+}
+
+// What today's window managers and task lists read: the name in UTF-8 and
+// the process, so that the window can be matched to it.
+void SetNetWMProperties(Display* display, Window w, const char* title) {
+    const std::string name = Utf8Title(title);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    for (const char* property : {"_NET_WM_NAME", "_NET_WM_ICON_NAME"})
+        XChangeProperty(display, w, XInternAtom(display, property, False), utf8, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(name.data()), int(name.size()));
+    const long pid = getpid();
+    XChangeProperty(display, w, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
 }
 
 } // namespace
@@ -117,6 +163,7 @@ Window Nuv_XScreen::CreateWindow(const char* title) {
 
     XSetWMProtocols(display, w, &wm_delete, 1);
     XSetWMProperties(display, w, &textName, &textName, &name, 1, size, wm, classHint);
+    SetNetWMProperties(display, w, title);
     XFlush(display);
 
     XFree(textName.value);

@@ -47,7 +47,7 @@ std::string FindFile(std::initializer_list<const char*> candidates) {
 void Usage() {
     std::printf(
         "usage: nuvdemo [--music FILE] [--click FILE] [--shot FILE] [--no-sound]\n"
-        "               [--fps N] [--seconds N]\n"
+        "               [--fps N] [--seconds N] [--help]\n"
         "  --music    tracker module to play (default: one of the Debian game data packages)\n"
         "  --click    WAV played on mouse clicks and hits; --shot: WAV played on Space\n"
         "  --no-sound play silently\n"
@@ -56,7 +56,9 @@ void Usage() {
         "makes current when the program is started by a relative path.\n");
 }
 
-bool ParseOptions(int argc, char** argv, Options& opt) {
+enum class Parsed { Run, Help, Bad };
+
+Parsed ParseOptions(int argc, char** argv, Options& opt) {
     opt.audio.music = FindFile({"/usr/share/games/tecnoballz/musics/tecnoballz.mod",
                                 "/usr/share/games/madbomber/music/gluppobe.mod"});
     opt.audio.click = FindFile({"/usr/share/games/tecnoballz/sounds/rbrique2.wav",
@@ -78,11 +80,13 @@ bool ParseOptions(int argc, char** argv, Options& opt) {
             opt.fps = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--seconds" && hasValue) {
             opt.seconds = std::max(0, std::atoi(argv[++i]));
+        } else if (arg == "--help" || arg == "-h") {
+            return Parsed::Help;
         } else {
-            return false;
+            return Parsed::Bad;
         }
     }
-    return true;
+    return Parsed::Run;
 }
 
 bool SameRect(const Nuv_RectStruct& a, const Nuv_RectStruct& b) {
@@ -351,9 +355,10 @@ void Faded(const Nuv_ColorEntry in[256], int32_t level, Nuv_ColorEntry out[256])
 
 int GameMain(int argc, char** argv) {
     Options opt;
-    if (!ParseOptions(argc, argv, opt)) {
+    const Parsed parsed = ParseOptions(argc, argv, opt);
+    if (parsed != Parsed::Run) {
         Usage();
-        return 2;
+        return parsed == Parsed::Help ? 0 : 2;
     }
 
     if (!Nuv_ScreenCreate("NuvLib demo", kScreenWidth, kScreenHeight, 8))
@@ -383,7 +388,8 @@ int GameMain(int argc, char** argv) {
     Audio audio(opt.audio);
 
     const int32_t startMs = Nuv_TimeValueMS();
-    int32_t lastScale = Nuv_Screen->d_scale;
+    /* The input thread changes the scale (keypad Enter): read it atomically. */
+    int32_t lastScale = Nuv_ScreenLoadScale();
     for (int32_t frame = 0;; ++frame) {
         const InputFrame in = InputTake();
         if (in.quit || (opt.seconds > 0 && Nuv_TimeValueMS() - startMs >= opt.seconds * 1000))
@@ -416,7 +422,7 @@ int GameMain(int argc, char** argv) {
 
         /* After a scale change only what is marked would be drawn at the new
            size, and a redraw request asks for part of the window again. */
-        const int32_t scale = Nuv_Screen->d_scale;
+        const int32_t scale = Nuv_ScreenLoadScale();
         if (scale != lastScale) {
             lastScale = scale;
             Nuv_ScreenAddModifiedRect(-1, 0, 0, 0);

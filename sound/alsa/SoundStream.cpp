@@ -14,6 +14,7 @@
 
 #include "NuvLib/SoundStream.h"
 #include "core/Process.h"
+#include "core/ThreadName.h"
 #include "sound/alsa/PcmDevice.h"
 
 namespace nuv {
@@ -123,6 +124,7 @@ void* qstreamer(void* arg) {
     auto* stream = static_cast<Nuv_SoundStream*>(arg);
     if (stream == nullptr)
         return nullptr;
+    Nuv_NameThisThread("qstreamer");
     unsigned char buffer[kBlockBytes];
     while (IsRunning(stream)) {
         if (!Nuv_LockAcquire(stream->lock))

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -116,6 +117,26 @@ TEST(Thread, WaitGivesTheResultReturnedOrPassedToExit) {
         Nuv_ThreadHandle thread = Nuv_ThreadSpawn(c.fn, "t", reinterpret_cast<void*>(c.result));
         ASSERT_GT(thread, 0);
         EXPECT_EQ(Nuv_ThreadWait(thread), c.result);
+    }
+}
+
+// The thread's own name, as ps -L and debuggers show it.
+int32_t NameIs(void* expected) {
+    char name[16] = "";
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    return std::string(name) == static_cast<const char*>(expected);
+}
+
+TEST(Thread, CarriesItsName) {
+    const struct {
+        const char* given;
+        const char* shown;
+    } cases[] = {{"IO_Thread", "IO_Thread"},
+                 {"a name longer than the kernel's", "a name longer t"}};
+    for (const auto& c : cases) {
+        Nuv_ThreadHandle handle = Nuv_ThreadSpawn(NameIs, c.given, const_cast<char*>(c.shown));
+        ASSERT_NE(handle, 0);
+        EXPECT_EQ(Nuv_ThreadWait(handle), 1) << c.given;
     }
 }
 

@@ -3,7 +3,9 @@
 // gtest first: Xlib's macros (None, Bool) would break its templates.
 #include "display/DisplayTest.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -17,6 +19,22 @@ using namespace nuv_test;
 namespace {
 
 constexpr int32_t kWidth = 64, kHeight = 48;
+
+// A window property's bytes, and its type.
+std::string Property(Display* d, Window w, const char* name, Atom* type) {
+    int format = 0;
+    unsigned long items = 0, left = 0;
+    unsigned char* data = nullptr;
+    *type = None;
+    if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 1024, False, AnyPropertyType, type,
+                           &format, &items, &left, &data) != Success ||
+        !data)
+        return "";
+    std::string bytes(reinterpret_cast<char*>(data),
+                      items * (format == 32 ? sizeof(long) : format / 8));
+    XFree(data);
+    return bytes;
+}
 
 class ScreenTest : public ::testing::Test {
   protected:
@@ -338,6 +356,15 @@ TEST_F(ScreenTest, WindowHasTheRequestedAttributes) {
     EXPECT_STREQ(hint.res_class, "NuvTest");
     XFree(hint.res_name);
     XFree(hint.res_class);
+    Atom type;
+    const std::string pid = Property(d, xs->window, "_NET_WM_PID", &type);
+    EXPECT_EQ(type, XA_CARDINAL);
+    ASSERT_EQ(pid.size(), sizeof(long));
+    EXPECT_EQ(*reinterpret_cast<const long*>(pid.data()), long(getpid()));
+    for (const char* property : {"_NET_WM_NAME", "_NET_WM_ICON_NAME"}) {
+        EXPECT_EQ(Property(d, xs->window, property, &type), "NuvTest") << property;
+        EXPECT_EQ(type, XInternAtom(d, "UTF8_STRING", False)) << property;
+    }
 
     XSizeHints size;
     long supplied;
@@ -362,6 +389,21 @@ TEST_F(ScreenTest, WindowHasTheRequestedAttributes) {
     XGCValues gc;
     ASSERT_TRUE(XGetGCValues(xs->display, xs->gc, GCGraphicsExposures, &gc));
     EXPECT_FALSE(gc.graphics_exposures);
+}
+
+// The UTF-8 name of a title in UTF-8 is the title; a Latin-1 title is
+// converted.
+TEST_F(ScreenTest, WindowNameInUtf8) {
+    const struct {
+        const char* title;
+        const char* utf8;
+    } cases[] = {{"Caf\xc3\xa9 \xe2\x99\xa5", "Caf\xc3\xa9 \xe2\x99\xa5"},
+                 {"Caf\xe9", "Caf\xc3\xa9"}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Nuv_ScreenCreate(c.title, kWidth, kHeight, 8));
+        Atom type;
+        EXPECT_EQ(Property(server.display, Backend()->window, "_NET_WM_NAME", &type), c.utf8);
+    }
 }
 
 TEST(NoScreen, CallsDoNothingAndReportFailure) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iostream>
 #include <mutex>
+#include <pthread.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,10 +40,16 @@ struct Producer {
     std::string produced;
     std::vector<int32_t> requests;
     std::vector<Clock::time_point> times;
+    std::string threadName; // of the thread that called first
 
     static int32_t Fill(void* user, void* buffer, int32_t bytes) {
         auto* self = static_cast<Producer*>(user);
         std::unique_lock<std::mutex> hold(self->mutex);
+        if (self->calls == 0) {
+            char name[16] = "";
+            pthread_getname_np(pthread_self(), name, sizeof name);
+            self->threadName = name;
+        }
         int32_t count = self->pattern[self->calls % self->pattern.size()];
         if (self->calls == self->sleepOnCall)
             std::this_thread::sleep_for(self->sleepFor);
@@ -98,6 +105,7 @@ TEST(SoundStream, PlaysExactlyTheBytesTheCallbackReturns) {
         EXPECT_EQ(stream->user, &producer);
         ASSERT_TRUE(producer.WaitForCalls(60));
         Nuv_SoundStreamDelete(stream);
+        EXPECT_EQ(producer.threadName, "qstreamer");
 
         int calls = producer.Calls();
         std::this_thread::sleep_for(50ms);
