@@ -14,6 +14,10 @@
 #include <string>
 #include <sys/stat.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
@@ -49,7 +53,7 @@ struct GameOptions {
 };
 
 // The child prints "Nuv_Main returned %d\n" with Nuv_Main's result and
-// exits with it.
+// exits with it (99 when a sanitizer build finds memory leaked).
 inline ChildResult RunGame(const TempDir& root, std::function<int()> game,
                            const GameOptions& options = {}) {
     return RunInChild(
@@ -66,6 +70,11 @@ inline ChildResult RunGame(const TempDir& root, std::function<int()> game,
             if (options.after)
                 options.after();
             std::printf("Nuv_Main returned %d\n", result);
+#if defined(__SANITIZE_ADDRESS__)
+            // The child leaves through _exit, before the usual leak check.
+            if (__lsan_do_recoverable_leak_check() != 0)
+                return 99;
+#endif
             return result;
         },
         options.timeoutMs);
