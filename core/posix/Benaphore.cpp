@@ -1,6 +1,6 @@
 #include <cerrno>
 
-#include "core/posix/Benaphore.h"
+#include "NuvLib/Core.h"
 
 // A semaphore that cannot be created leaves the benaphore invalid, so every
 // queue operation returns at once instead of waiting on it.

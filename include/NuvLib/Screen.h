@@ -47,7 +47,8 @@ typedef struct Nuv_BackBufferDesc {
 
 /** The screen record behind Nuv_Screen, owned by the library from
     Nuv_ScreenCreate to Nuv_ScreenClose. The fields up to title are shared by
-    every platform; the rest is the Linux layout (which BeOS shares).
+    every platform; the rest is the Linux layout (which BeOS shares), or the
+    QNX one where NUV_PLATFORM_QNX is defined (linking NuvLib_QNX defines it).
 
     The input thread changes mousex, mousey, scale and d_scale (and, with
     them, d_width and d_height) while the game runs: read those through
@@ -70,7 +71,23 @@ typedef struct Nuv_ScreenDesc {
     int32_t mode;   /**< QNX: index into Nuv_SpaceWidths; BeOS: screen space */
     int32_t posx;   /**< window position (QNX, BeOS) */
     int32_t posy;
-    char* title;                      /**< copy of the title (QNX, BeOS; null on Linux) */
+    char* title; /**< copy of the title (QNX, BeOS; null on Linux) */
+#ifdef NUV_PLATFORM_QNX
+    /* The QNX deliverable's own tail. */
+    uint32_t pal32[256];            /**< 0x00RRGGBB; also the palette handed to Photon */
+    uint32_t chroma;                /**< the overlay's chroma-key colour */
+    uint16_t pal16[256];            /**< 5-6-5, for the overlay */
+    int32_t locked;                 /**< the game holds the back buffer */
+    NUV_SCREEN_REGION* region;      /**< rectangles modified since the last presentation */
+    NUV_SCREEN_REGION* clipregion;  /**< the back buffer's bounds, that rectangles are clipped to */
+    int32_t scale;                  /**< requested scale */
+    int32_t d_scale;                /**< scale in effect */
+    int32_t overlay;                /**< the video overlay is in use */
+    int32_t chromakey;              /**< the window has the focus: the overlay is keyed */
+    int32_t scalerprops[37];        /**< the Photon scaler properties record (148 bytes) */
+    struct PgVideoChannel* channel; /**< the overlay's video channel, null until set up */
+    uint16_t pal15[256];            /**< 5-5-5, kept though nothing reads it */
+#else
     uint32_t pal32[256];              /**< 0x00RRGGBB */
     uint16_t pal16[256];              /**< 5-6-5 */
     uint16_t pal15[256];              /**< 5-5-5 */
@@ -85,6 +102,7 @@ typedef struct Nuv_ScreenDesc {
     NUV_SCREEN_REGION* clipregion;    /**< BeOS: the part of the display that may be drawn */
     int32_t scale;                    /**< requested scale, 1 or 2 */
     int32_t d_scale;                  /**< scale in effect */
+#endif
 } Nuv_ScreenDesc;
 
 /** The one screen record; null when no screen exists. Set by
@@ -101,6 +119,11 @@ NUV_EXPORT extern int32_t Nuv_ScreenSkipEnabled;
 NUV_EXPORT extern const int32_t Nuv_SpaceWidths[4];
 /** Heights of the same modes: 240, 480, 600, 768. */
 NUV_EXPORT extern const int32_t Nuv_SpaceHeights[4];
+#ifdef NUV_PLATFORM_QNX
+/** QNX: nonzero while full screen is on (keypad Enter, or the window
+    manager). */
+NUV_EXPORT extern uint8_t Nuv_ScreenFull;
+#endif
 
 /** Creates the screen: a back buffer of width x height bytes (one byte per
     pixel whatever depth says; contents undefined), an empty region, and the
@@ -195,9 +218,17 @@ NUV_EXPORT bool Nuv_ScreenGetCursorPos(int32_t* x, int32_t* y);
     returns 0. Without a screen: "Nuv_ScreenSetCursorPos: Unimplemented",
     -1. */
 NUV_EXPORT int32_t Nuv_ScreenSetCursorPos(int32_t x, int32_t y);
+#ifdef NUV_PLATFORM_QNX
+/** The window's position on the desktop, each coordinate as an unsigned
+    16-bit number (a window at x = -5 reports 65531); true. */
+NUV_EXPORT bool Nuv_ScreenGetPosition(int32_t* x, int32_t* y);
+/** The requested scale. */
+NUV_EXPORT int32_t Nuv_ScreenGetScale(void);
+#else
 /** Linux: prints "Nuv_ScreenGetPosition: Unimplemented", false (the first
     argument is ignored). BeOS and QNX report the window position. */
 NUV_EXPORT bool Nuv_ScreenGetPosition(void* unused, int32_t* x, int32_t* y);
+#endif
 /** Linux: prints "Nuv_ScreenSetPosition: Unimplemented", false. BeOS and QNX
     move the window. */
 NUV_EXPORT bool Nuv_ScreenSetPosition(int32_t x, int32_t y);

@@ -17,14 +17,12 @@
 
 #include "photon/Control.h"
 #include "photon/Neutrino.h"
+#include "photon/Draw.h"
 #include "photon/Photon.h"
 #include "platform/photon/Layer.h"
+#include "platform/photon/Screen.h"
 
 struct PtAppContext {
-    int unused;
-};
-
-struct PtWidget {
     int unused;
 };
 
@@ -183,6 +181,9 @@ void PtMainLoop(void) {
             Serve(layer, item.message);
         else
             item.fn(item.arg);
+        // As Photon's loop does, what was drawn reaches the windows once
+        // the item is served.
+        PgFlush();
         hold.lock();
     }
 }

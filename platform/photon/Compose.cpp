@@ -1,0 +1,154 @@
+// What the desktop shows: the windows back to front, then the overlay
+// stretched into its viewport where keying lets it through.
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+
+#include "photon/Control.h"
+#include "photon/ScreenControl.h"
+#include "platform/desktop/Desktop.h"
+#include "platform/photon/Layer.h"
+#include "platform/photon/Screen.h"
+
+namespace nuv_photon {
+namespace {
+
+constexpr uint32_t kBackground = 0x203050;
+
+int desktopWidth = 1024, desktopHeight = 768;
+
+uint32_t FromRgb565(uint16_t p) {
+    uint32_t r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+    return ((r << 3) | (r >> 2)) << 16 | ((g << 2) | (g >> 4)) << 8 | ((b << 3) | (b >> 2));
+}
+
+void ComposeOverlay(uint32_t* fb, int pitch, int width, int height) {
+    const Overlay& o = TheOverlay();
+    const PgScalerProps_t& p = o.props;
+    if (!o.configured || o.surface.empty() || !(p.flags & Pg_SCALER_PROP_SCALER_ENABLE))
+        return;
+    const bool keyed = p.flags & Pg_SCALER_PROP_CHROMA_ENABLE;
+    const uint32_t mask = p.color_key_mask & 0xFFFFFF, key = p.color_key & mask;
+    const int vx = p.viewport.ul.x, vy = p.viewport.ul.y;
+    const int vw = p.viewport.lr.x - vx + 1, vh = p.viewport.lr.y - vy + 1;
+    const int sw = o.context.dim.w, sh = o.context.dim.h;
+    // Only the part of the viewport on the desktop is drawn.
+    for (int y = std::max(vy, 0); y < std::min(vy + vh, height); ++y) {
+        const int sy = int(int64_t(y - vy) * sh / vh);
+        const auto* srow = reinterpret_cast<const uint16_t*>(o.surface.data() +
+                                                             size_t(sy) * size_t(o.context.pitch));
+        uint32_t* row = fb + size_t(y) * size_t(pitch);
+        for (int x = std::max(vx, 0); x < std::min(vx + vw, width); ++x) {
+            if (keyed && (row[x] & mask) != key)
+                continue;
+            row[x] = FromRgb565(srow[int64_t(x - vx) * sw / vw]);
+        }
+    }
+}
+
+void Compose() {
+    std::lock_guard<std::recursive_mutex> hold(ScreenLock());
+    nuv_desktop::LockGuard desktop;
+    auto* fb = reinterpret_cast<uint32_t*>(nuv_desktop::FrameBuffer());
+    if (!fb)
+        return;
+    const int width = nuv_desktop::Width(), height = nuv_desktop::Height();
+    const int pitch = nuv_desktop::BytesPerRow() / 4;
+    for (int y = 0; y < height; ++y)
+        std::fill_n(fb + size_t(y) * size_t(pitch), width, kBackground);
+    for (const PtWidget* w : Windows()) {
+        if (!w->realized)
+            continue;
+        const int x0 = std::max<int>(w->pos.x, 0), y0 = std::max<int>(w->pos.y, 0);
+        const int x1 = std::min(w->pos.x + w->dim.w, width);
+        const int y1 = std::min(w->pos.y + w->dim.h, height);
+        for (int y = y0; y < y1; ++y)
+            if (x1 > x0)
+                std::copy_n(&w->pixels[size_t(y - w->pos.y) * w->dim.w + size_t(x0 - w->pos.x)],
+                            x1 - x0, fb + size_t(y) * size_t(pitch) + x0);
+    }
+    ComposeOverlay(fb, pitch, width, height);
+}
+
+// The library writes the overlay surface on the loop's thread without a
+// lock, as a program writes video memory: composing there keeps the
+// picture whole. A loop that does not answer in time (not running) lets the
+// caller compose itself.
+void ComposeHook(void*) {
+    if (OnLoopThread()) {
+        Compose();
+        return;
+    }
+    struct Done {
+        std::mutex lock;
+        std::condition_variable cv;
+        bool done = false;
+    };
+    auto done = std::make_shared<Done>();
+    PhCtlPost(
+        [](void* arg) {
+            std::unique_ptr<std::shared_ptr<Done>> d(static_cast<std::shared_ptr<Done>*>(arg));
+            Compose();
+            std::lock_guard<std::mutex> hold((*d)->lock);
+            (*d)->done = true;
+            (*d)->cv.notify_all();
+        },
+        new std::shared_ptr<Done>(done));
+    std::unique_lock<std::mutex> hold(done->lock);
+    if (!done->cv.wait_for(hold, std::chrono::seconds(1), [&] { return done->done; })) {
+        hold.unlock();
+        Compose();
+    }
+}
+
+} // namespace
+
+void EnsureDesktop() {
+    std::lock_guard<std::recursive_mutex> hold(ScreenLock());
+    static bool hooked = false;
+    if (!hooked) {
+        hooked = true;
+        nuv_desktop::SetComposeHook(ComposeHook, nullptr);
+        nuv_desktop::SetInputSink(DesktopSink, nullptr);
+        nuv_desktop::SetViewerTitle("Photon");
+    }
+    if (nuv_desktop::Width() == 0)
+        nuv_desktop::Configure(desktopWidth, desktopHeight, 32);
+}
+
+} // namespace nuv_photon
+
+using namespace nuv_photon;
+
+int PhCtlSetDesktopSize(int width, int height) {
+    std::lock_guard<std::recursive_mutex> hold(ScreenLock());
+    if (width < 1 || height < 1 || width > 8192 || height > 8192)
+        return -1;
+    desktopWidth = width;
+    desktopHeight = height;
+    EnsureDesktop();
+    return nuv_desktop::Configure(width, height, 32) ? 0 : -1;
+}
+
+int PhCtlReadScreen(uint32_t* pixels, int width, int height) {
+    EnsureDesktop();
+    int32_t w, h;
+    std::vector<uint32_t> screen = nuv_desktop::ReadScreen(&w, &h);
+    if (w != width || h != height)
+        return -1;
+    std::copy(screen.begin(), screen.end(), pixels);
+    return 0;
+}
+
+int PhCtlWritePng(const char* path) {
+    EnsureDesktop();
+    return nuv_desktop::WritePng(path) ? 0 : -1;
+}
+
+int PhCtlShowViewer(void) {
+    EnsureDesktop();
+    return nuv_desktop::StartViewer("Photon") ? 0 : -1;
+}

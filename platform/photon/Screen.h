@@ -1,0 +1,68 @@
+#ifndef NUV_PLATFORM_PHOTON_SCREEN_H
+#define NUV_PLATFORM_PHOTON_SCREEN_H
+
+// The layer's windows, drawing and overlay share this state; not part of
+// its interface. Everything here is guarded by ScreenLock().
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "photon/Video.h"
+#include "platform/desktop/Desktop.h"
+#include "photon/Window.h"
+
+struct PtWidget {
+    struct Handler {
+        unsigned long mask;
+        PtCallbackF_t fn;
+        void* data;
+    };
+    bool isWindow = false;
+    bool realized = false;
+    long rid = 0;
+    PhPoint_t pos = {0, 0};
+    PhDim_t dim = {1, 1};
+    long cursorType = 0;
+    long cursorColor = 0;
+    long res2002 = 0;
+    unsigned long windowFlags = 0, notifyFlags = 0, renderFlags = 0;
+    std::string title;
+    std::vector<uint32_t> pixels = std::vector<uint32_t>(1, 0); // dim.w x dim.h
+    std::vector<Handler> windowCallbacks;
+    std::vector<Handler> eventHandlers;
+};
+
+namespace nuv_photon {
+
+std::recursive_mutex& ScreenLock();
+
+// Realized windows and the others, back to front.
+std::vector<PtWidget*>& Windows();
+PtWidget* WindowByRid(long rid);
+// The frontmost realized window, or null.
+PtWidget* FrontWindow();
+
+// Creates the desktop at its configured size on first use, with the
+// layer's compose hook and input sink.
+void EnsureDesktop();
+
+// The overlay as last configured, for composing.
+struct Overlay {
+    PgVideoChannel_t* channel = nullptr;
+    PgScalerProps_t props{};
+    bool configured = false;
+    PdOffscreenContext_t context{};
+    std::vector<uint8_t> surface;
+};
+Overlay& TheOverlay();
+
+// Turns the desktop's input into Photon events for the windows.
+void DesktopSink(const nuv_desktop::InputEvent& event, void* user);
+
+// Pending drawing of a window that was destroyed goes nowhere.
+void ForgetDrawing(long rid);
+
+} // namespace nuv_photon
+
+#endif

@@ -1,0 +1,63 @@
+#ifndef NUV_QNX_PHSCREEN_H
+#define NUV_QNX_PHSCREEN_H
+
+// The Photon side of the QNX screen, shared by the window code and the
+// presentation code. Everything here runs on the Photon thread unless it
+// says otherwise.
+
+#include <photon/Video.h>
+#include <photon/Window.h>
+
+#include <cstdint>
+
+#include "NuvLib/Screen.h"
+#include "display/Backend.h"
+
+// Nuv_Screen, which the game's thread clears in its flip while the Photon
+// thread handles events: read and written whole.
+inline Nuv_ScreenDesc* Nuv_PhScreen() {
+    return __atomic_load_n(&Nuv_Screen, __ATOMIC_ACQUIRE);
+}
+inline void Nuv_PhSetScreen(Nuv_ScreenDesc* s) {
+    __atomic_store_n(&Nuv_Screen, s, __ATOMIC_RELEASE);
+}
+
+// The window widget of the screen; null without a screen.
+inline PtWidget_t* Nuv_PhWindow() {
+    Nuv_ScreenDesc* s = Nuv_PhScreen();
+    return s ? static_cast<PtWidget_t*>(s->backend) : nullptr;
+}
+
+inline PgScalerProps_t& Nuv_PhScalerProps(Nuv_ScreenDesc* s) {
+    static_assert(sizeof(PgScalerProps_t) == sizeof(s->scalerprops), "scaler record size");
+    return *reinterpret_cast<PgScalerProps_t*>(s->scalerprops);
+}
+
+// The window manager asked to close the window; read by the game's flip.
+bool Nuv_PhQuitRequested();
+
+// An expose or scale change: the window, palette and picture are asserted
+// again at the first flip 100 ms later.
+void Nuv_PhScheduleActivation();
+
+// The visible desktop rectangle.
+PhRect_t Nuv_PhVisibleDesktop();
+// Places the window in the middle of the visible desktop.
+void Nuv_PhCentreWindow();
+// Sets one resource of the window.
+void Nuv_PhSetResource(long type, long value, long len = 0);
+void Nuv_PhSetDim(int32_t width, int32_t height);
+void Nuv_PhSetPos(int32_t x, int32_t y);
+// Hands pal32 to Photon.
+void Nuv_PhSetPalette();
+
+// Sets the overlay up (again) for the window as it is now; false when
+// there is no channel or no RGB565 format. Ends the process when the
+// scaler refuses the configuration.
+bool Nuv_PhOverlaySetUp();
+// Paints the window (or the full-screen area) in the chroma colour.
+void Nuv_PhFillWindow();
+// Applies scale s (0: the largest that fits the desktop).
+void Nuv_PhApplyScale(int32_t s);
+
+#endif

@@ -1,0 +1,393 @@
+// The Photon window of the QNX screen, on the Photon thread: creation,
+// show and hide, close, position, pointer, title, and the event handler and
+// window callback that deliver input and window events to the hooks.
+
+#include <photon/Draw.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+#include "NuvLib/Core.h"
+#include "core/Hooks.h"
+#include "display/KeyTable.h"
+#include "qnx/PhScreen.h"
+#include "qnx/Requests.h"
+
+namespace {
+
+constexpr long kCursorShown = 0xE90A;
+constexpr long kKeypadEnter = 0xF08D;
+constexpr long kKeypadPlus = 0xF0AB;
+
+std::atomic<int32_t> quitingflag{0};
+// The event being handled, for code that runs inside a handler.
+PhEvent_t* P_event = nullptr;
+
+struct Point {
+    int32_t x, y;
+};
+
+Point WindowPosition(PtWidget_t* w) {
+    short x = 0, y = 0;
+    PtGetAbsPosition(w, &x, &y);
+    return {x, y};
+}
+
+// Keypad + steps the scale: up to 2 without the overlay, with it up to what
+// fits the visible desktop.
+void StepScale(Nuv_ScreenDesc* s) {
+    int32_t largest = 2;
+    if (s->overlay) {
+        const PhRect_t r = Nuv_PhVisibleDesktop();
+        largest = std::min(r.lr.x / s->width, r.lr.y / s->height);
+    }
+    const int32_t next = s->scale + 1;
+    Nuv_PhApplyScale(next > largest ? 1 : next);
+}
+
+// Photon key symbols 0xF0nn are X's 0xFFnn; printable keys are their
+// character in both.
+int32_t TranslateKey(Nuv_ScreenDesc* s, unsigned long cap, bool down) {
+    if (cap == kKeypadEnter) {
+        if (s->overlay && down)
+            Nuv_PhScreenSetFullscreen(!__atomic_load_n(&Nuv_ScreenFull, __ATOMIC_RELAXED));
+        return kKeypadEnter;
+    }
+    if (cap == kKeypadPlus) {
+        if (!__atomic_load_n(&Nuv_ScreenFull, __ATOMIC_RELAXED) && down)
+            StepScale(s);
+        return 0;
+    }
+    const uint32_t keysym = (cap & 0xFF00) == 0xF000 ? 0xFF00 | (cap & 0xFF) : uint32_t(cap);
+    int32_t code;
+    if (Nuv_KeyCodeForKeysym(keysym, &code))
+        return code;
+    std::printf("unknown key %d\n", int(cap));
+    return int32_t(cap);
+}
+
+void KeyEvent(Nuv_ScreenDesc* s, PhEvent_t* event) {
+    const auto* key = static_cast<const PhKeyEvent_t*>(PhGetData(event));
+    if (!(key->key_flags & Pk_KF_Cap_Valid))
+        return;
+    const bool down = key->key_flags & Pk_KF_Key_Down;
+    if (down && (key->key_flags & Pk_KF_Key_Repeat))
+        return;
+    const int32_t code = TranslateKey(s, key->key_cap, down);
+    if (Nuv_EventKeyFunc hook = Nuv_HookRead(Nuv_EventKey))
+        hook(Nuv_LoadShared(s->mousex), Nuv_LoadShared(s->mousey), code, down, 0);
+}
+
+void ButtonEvent(Nuv_ScreenDesc* s, PtWidget_t* w, PhEvent_t* event) {
+    if (event->type == Ph_EV_BUT_RELEASE && event->subtype != 0)
+        return;
+    Nuv_EventMouseButtonFunc hook = Nuv_HookRead(Nuv_EventMouseButton);
+    if (!hook)
+        return;
+    const auto* p = static_cast<const PhPointerEvent_t*>(PhGetData(event));
+    const Point at = WindowPosition(w);
+    const int32_t scale = Nuv_LoadShared(s->d_scale);
+    const int32_t x = (p->pos.x - at.x) / scale, y = (p->pos.y - at.y) / scale;
+    Nuv_StoreShared(s->mousex, x);
+    Nuv_StoreShared(s->mousey, y);
+    const int32_t pressed = event->type == Ph_EV_BUT_PRESS;
+    const struct {
+        unsigned bit;
+        int32_t button;
+    } order[] = {{Ph_BUTTON_MENU, 1}, {Ph_BUTTON_ADJUST, 2}, {Ph_BUTTON_SELECT, 0}};
+    for (const auto& b : order)
+        if (p->buttons & b.bit)
+            hook(x, y, b.button, pressed);
+}
+
+void MotionEvent(Nuv_ScreenDesc* s, PtWidget_t* w, PhEvent_t* event) {
+    Nuv_EventMouseMoveFunc hook = Nuv_HookRead(Nuv_EventMouseMove);
+    if (!hook)
+        return;
+    const auto* p = static_cast<const PhPointerEvent_t*>(PhGetData(event));
+    const Point at = WindowPosition(w);
+    const int16_t scale = int16_t(Nuv_LoadShared(s->d_scale));
+    const int16_t x = int16_t(int16_t(p->pos.x - at.x) / scale);
+    const int16_t y = int16_t(int16_t(p->pos.y - at.y) / scale);
+    if (x >= 0 && x < Nuv_LoadShared(s->d_width) && y >= 0 && y < Nuv_LoadShared(s->d_height)) {
+        Nuv_StoreShared(s->mousex, x);
+        Nuv_StoreShared(s->mousey, y);
+        hook(x, y);
+    } else if (__atomic_load_n(&Nuv_ScreenFull, __ATOMIC_RELAXED)) {
+        std::printf("not in bounds, so we\n");
+        PtWindowToFront(w);
+    }
+}
+
+void ExposeEvent(Nuv_ScreenDesc* s, PhEvent_t* event) {
+    Nuv_PhScheduleActivation();
+    Nuv_PhFillWindow();
+    if (s->overlay && !__atomic_load_n(&Nuv_ScreenFull, __ATOMIC_RELAXED))
+        Nuv_PhOverlaySetUp();
+    Nuv_EventRedrawFunc hook = Nuv_HookRead(Nuv_EventRedraw);
+    if (!hook)
+        return;
+    // Photon's rectangles as they are: lower-right corner inside, unscaled.
+    const PhRect_t* rects = PhGetRects(event);
+    for (int i = 0; i < event->num_rects; ++i) {
+        Nuv_RectStruct rect = {rects[i].ul.x, rects[i].ul.y, rects[i].lr.x, rects[i].lr.y};
+        hook(&rect);
+    }
+}
+
+void WmEvent(PhEvent_t* event) {
+    PtEventHandler(event);
+    switch (event->subtype) {
+    case 2:
+        break;
+    case 8: {
+        const long word = static_cast<const PhWmEvent_t*>(PhGetData(event))->words[0];
+        if (word != 4)
+            std::printf("wm event %d\n", int(word));
+        break;
+    }
+    case 10:
+        Nuv_PhSetPalette();
+        break;
+    default:
+        std::printf("unkwon wm\n");
+        break;
+    }
+}
+
+int EventHandler(PtWidget_t* w, void*, PtCallbackInfo_t* info) {
+    Nuv_ScreenDesc* s = Nuv_PhScreen();
+    if (!s)
+        return Pt_CONTINUE;
+    P_event = info->event;
+    switch (P_event->type) {
+    case Ph_EV_KEY:
+        KeyEvent(s, P_event);
+        break;
+    case Ph_EV_BUT_PRESS:
+    case Ph_EV_BUT_RELEASE:
+        ButtonEvent(s, w, P_event);
+        break;
+    case Ph_EV_PTR_MOTION_NOBUTTON:
+    case Ph_EV_PTR_MOTION_BUTTON:
+        MotionEvent(s, w, P_event);
+        break;
+    case Ph_EV_EXPOSE:
+        ExposeEvent(s, P_event);
+        break;
+    case Ph_EV_WM:
+        WmEvent(P_event);
+        break;
+    default:
+        break;
+    }
+    P_event = nullptr;
+    return Pt_CONTINUE;
+}
+
+void MoveEvent(Nuv_ScreenDesc* s, PhWindowEvent_t* event) {
+    if (__atomic_load_n(&Nuv_ScreenFull, __ATOMIC_RELAXED))
+        return;
+    const PhRect_t r = Nuv_PhVisibleDesktop();
+    const int32_t width = s->width * s->d_scale, height = s->height * s->d_scale;
+    if (event->pos.x + width > r.lr.x)
+        event->pos.x = short(r.lr.x - width);
+    if (event->pos.y + height > r.lr.y)
+        event->pos.y = short(r.lr.y - height);
+    s->posx = event->pos.x;
+    s->posy = event->pos.y;
+    if (s->overlay) {
+        // The overlay follows the window to where it is going.
+        Nuv_PhSetPos(event->pos.x, event->pos.y);
+        Nuv_PhOverlaySetUp();
+    }
+}
+
+int WindowCallback(PtWidget_t*, void*, PtCallbackInfo_t* info) {
+    Nuv_ScreenDesc* s = Nuv_PhScreen();
+    if (!s)
+        return Pt_CONTINUE;
+    auto* event = static_cast<PhWindowEvent_t*>(info->cbdata);
+    switch (event->event_f) {
+    case Ph_WM_CLOSE:
+        quitingflag = 1;
+        break;
+    case Ph_WM_FOCUS:
+        s->chromakey = (event->state_f & Ph_WM_STATE_FOCUS_LOST) ? 0 : 1;
+        // Only an overlay in use is reconfigured: setting one up now would
+        // swap the plain path's display buffer for the surface.
+        if (s->overlay)
+            Nuv_PhOverlaySetUp();
+        break;
+    case 0x40:
+        break;
+    case Ph_WM_MOVE:
+        MoveEvent(s, event);
+        break;
+    case 0x800:
+        Nuv_PhScreenSetFullscreen(1);
+        break;
+    default:
+        std::printf("new message %d\n", int(event->event_f));
+        break;
+    }
+    return Pt_CONTINUE;
+}
+
+} // namespace
+
+uint8_t Nuv_ScreenFull = 0;
+
+bool Nuv_PhQuitRequested() {
+    return quitingflag.load() != 0;
+}
+
+PhRect_t Nuv_PhVisibleDesktop() {
+    PhRect_t r = {};
+    PhWindowQueryVisible(4, 0, 1, &r);
+    return r;
+}
+
+void Nuv_PhSetResource(long type, long value, long len) {
+    const PtArg_t arg = {type, value, len};
+    PtSetResources(Nuv_PhWindow(), 1, &arg);
+}
+
+void Nuv_PhSetDim(int32_t width, int32_t height) {
+    const PhDim_t dim = {static_cast<unsigned short>(width), static_cast<unsigned short>(height)};
+    Nuv_PhSetResource(PT_RES_DIM, reinterpret_cast<long>(&dim));
+}
+
+void Nuv_PhSetPos(int32_t x, int32_t y) {
+    const PhPoint_t pos = {static_cast<short>(x), static_cast<short>(y)};
+    Nuv_PhSetResource(PT_RES_POS, reinterpret_cast<long>(&pos));
+}
+
+void Nuv_PhCentreWindow() {
+    const Nuv_ScreenDesc* s = Nuv_PhScreen();
+    const PhRect_t r = Nuv_PhVisibleDesktop();
+    Nuv_PhSetPos(r.ul.x + (r.lr.x - r.ul.x + 1 - s->width * s->d_scale) / 2,
+                 r.ul.y + (r.lr.y - r.ul.y + 1 - s->height * s->d_scale) / 2);
+}
+
+int32_t Nuv_PhScreenCreate(const char* title, int32_t width, int32_t height, int32_t) {
+    Nuv_ScreenDesc* s = Nuv_PhScreen();
+    if (!s)
+        return 0;
+    s->chroma = PgGetOverlayChromaColor();
+    const PhDim_t dim = {static_cast<unsigned short>(width), static_cast<unsigned short>(height)};
+    const PtArg_t args[] = {
+        {PT_RES_2002, -1, 0},
+        {PT_RES_WINDOW_FLAGS, 0, 0x900},
+        {PT_RES_DIM, reinterpret_cast<long>(&dim), 0},
+        {PT_RES_CURSOR_TYPE, kCursorShown, 0},
+        {PT_RES_CURSOR_COLOR, 0xFFFFFF, 0},
+        {PT_RES_WINDOW_NOTIFY_FLAGS, -1, 0xB45},
+        {PT_RES_WINDOW_RENDER_FLAGS, -1, 0x2220},
+        {PT_RES_WINDOW_TITLE, reinterpret_cast<long>(title), 0},
+    };
+    PtWidget_t* w = PtCreateWidget(PtWindow, nullptr, sizeof args / sizeof args[0], args);
+    if (!w)
+        Nuv_Debugger("Couldn't create 2nd main window.");
+    s->backend = w;
+    Nuv_PhCentreWindow();
+    PtAddCallback(w, PT_CB_WINDOW, WindowCallback, nullptr);
+    PtAddEventHandler(w,
+                      Ph_EV_KEY | Ph_EV_BUT_PRESS | Ph_EV_BUT_RELEASE | Ph_EV_PTR_MOTION_NOBUTTON |
+                          Ph_EV_PTR_MOTION_BUTTON | Ph_EV_BOUNDARY | Ph_EV_EXPOSE,
+                      EventHandler, nullptr);
+    PgSetDrawBufferSize(0xFF00);
+    return 1;
+}
+
+int32_t Nuv_PhScreenShow() {
+    Nuv_ScreenDesc* s = Nuv_PhScreen();
+    if (!s)
+        return 0;
+    PtWidget_t* w = Nuv_PhWindow();
+    if (PtWidgetIsRealized(w))
+        return 1;
+    PtRealizeWidget(w);
+    PtWindowToFront(w);
+    s->chromakey = 1;
+    s->overlay = Nuv_PhOverlaySetUp();
+    if (!s->overlay) {
+        __atomic_store_n(&Nuv_ScreenFull, 0, __ATOMIC_RELAXED);
+        s->d_depth = 8;
+        Nuv_StoreShared(s->d_pitch, s->width);
+        Nuv_StoreShared(s->d_width, s->width);
+        Nuv_StoreShared(s->d_height, s->height);
+        std::free(s->d_buffer);
+        s->d_buffer = std::malloc(static_cast<size_t>(s->d_pitch) * s->d_height);
+    }
+    Nuv_PhFillWindow();
+    return 1;
+}
+
+int32_t Nuv_PhScreenHide() {
+    PtWidget_t* w = Nuv_PhWindow();
+    if (!w)
+        return 0;
+    if (PtWidgetIsRealized(w))
+        PtUnrealizeWidget(w);
+    return 1;
+}
+
+int32_t Nuv_PhScreenClose() {
+    Nuv_ScreenDesc* s = Nuv_PhScreen();
+    if (!s)
+        return 0;
+    Nuv_PhScreenHide();
+    Nuv_PhScreenSetFullscreen(0);
+    // A channel made when the overlay was tried without success goes too;
+    // with the overlay, d_buffer is the channel's surface.
+    if (s->channel)
+        PgDestroyVideoChannel(s->channel);
+    else
+        std::free(s->d_buffer);
+    PtDestroyWidget(Nuv_PhWindow());
+    std::free(s->title);
+    std::free(s->buffer);
+    delete s->region;
+    delete s->clipregion;
+    Nuv_PhSetScreen(nullptr);
+    std::free(s);
+    return 0;
+}
+
+int32_t Nuv_PhScreenGetPosition() {
+    PtWidget_t* w = Nuv_PhWindow();
+    if (!w)
+        return 0;
+    const Point at = WindowPosition(w);
+    return static_cast<int32_t>(static_cast<uint32_t>(at.x) << 16 | (at.y & 0xFFFF));
+}
+
+int32_t Nuv_PhScreenSetPosition(int32_t x, int32_t y) {
+    if (!Nuv_PhWindow())
+        return 0;
+    Nuv_PhSetPos(x, y);
+    return 1;
+}
+
+int32_t Nuv_PhScreenSetCursorPos(int32_t x, int32_t y) {
+    PtWidget_t* w = Nuv_PhWindow();
+    if (!w)
+        return 0;
+    const Point at = WindowPosition(w);
+    return PhMoveCursorAbs(PhInputGroup(nullptr), at.x + x, at.y + y);
+}
+
+int32_t Nuv_PhScreenShowCursor(int32_t show) {
+    if (Nuv_PhWindow())
+        Nuv_PhSetResource(PT_RES_CURSOR_TYPE, show ? kCursorShown : PT_CURSOR_HIDDEN);
+    return show;
+}
+
+int32_t Nuv_PhScreenSetTitle(const char* title) {
+    if (Nuv_PhWindow())
+        Nuv_PhSetResource(PT_RES_WINDOW_TITLE, reinterpret_cast<long>(title));
+    return 0;
+}

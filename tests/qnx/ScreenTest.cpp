@@ -1,0 +1,466 @@
+// The QNX screen on the Photon layer: window, input, presentation through
+// the palette image and the overlay, full screen and the quit path. Each
+// game runs under Nuv_Main in a child and prints what it saw.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <photon/Control.h>
+#include <photon/ScreenControl.h>
+
+#include "NuvLib/Core.h"
+#include "NuvLib/Screen.h"
+#include "QnxGame.h"
+#include "core/Process.h"
+
+using qnx_test::RunGame;
+
+namespace {
+
+constexpr int kDesktopW = 1024, kDesktopH = 768;
+constexpr uint32_t kChroma = 0xFF00FF;
+
+// The picture every game draws: index (x + 3y) & 255 through a palette
+// whose colours survive 5-6-5 unchanged, so both paths compare exactly.
+uint32_t PaletteColour(int i) {
+    uint32_t r = (i * 8) & 0xF8, g = (255 - i) & 0xFC, b = (i * 56) & 0xF8;
+    r |= r >> 5;
+    g |= g >> 6;
+    b |= b >> 5;
+    return r << 16 | g << 8 | b;
+}
+int IndexAt(int x, int y, int shift = 0) {
+    return (x + 3 * y + shift) & 255;
+}
+
+// The init and cleanup hooks' default lines would come between the lines
+// the games print.
+void Quiet() {
+    Nuv_HookSetEventInit(nullptr);
+    Nuv_HookSetEventCleanup(nullptr);
+}
+
+void SetPalette() {
+    Nuv_ColorEntry colours[256];
+    for (int i = 0; i < 256; ++i) {
+        uint32_t c = PaletteColour(i);
+        colours[i] = {int32_t(c >> 16), int32_t(c >> 8 & 255), int32_t(c & 255)};
+    }
+    Nuv_ScreenSetColorList(colours, 0, 256, 0);
+}
+
+void DrawPicture(int shift = 0) {
+    Nuv_BackBufferDesc bb;
+    if (!Nuv_ScreenGetBackBuffer(&bb))
+        return;
+    for (int y = 0; y < bb.height; ++y)
+        for (int x = 0; x < bb.width; ++x)
+            bb.buffer[y * bb.pitch + x] = uint8_t(IndexAt(x, y, shift));
+    Nuv_ScreenReleaseBackBuffer();
+}
+
+std::vector<uint32_t> Screen() {
+    std::vector<uint32_t> pixels(kDesktopW * kDesktopH);
+    PhCtlReadScreen(pixels.data(), kDesktopW, kDesktopH);
+    return pixels;
+}
+
+struct Area {
+    int x, y, w, h;
+};
+Area Window() {
+    Area a{};
+    PhCtlWindowArea(&a.x, &a.y, &a.w, &a.h);
+    return a;
+}
+
+constexpr int kOldPicture = -1;
+
+// Checks the window's picture: back-buffer pixel (x, y) at scale s shows
+// the picture (shifted by `shift`) inside the marked rectangle, and outside
+// it the unshifted picture (outside kOldPicture) or that colour. Prints "ok"
+// or the first difference.
+void CheckPicture(const Area& at, int s, int w, int h, const Nuv_RectStruct& marked,
+                  int64_t outside, int shift = 0) {
+    std::vector<uint32_t> screen = Screen();
+    for (int y = 0; y < h * s; ++y)
+        for (int x = 0; x < w * s; ++x) {
+            int bx = x / s, by = y / s;
+            bool in =
+                bx >= marked.left && bx < marked.right && by >= marked.top && by < marked.bottom;
+            uint32_t want = in                       ? PaletteColour(IndexAt(bx, by, shift))
+                            : outside == kOldPicture ? PaletteColour(IndexAt(bx, by))
+                                                     : uint32_t(outside);
+            int sx = at.x + x, sy = at.y + y;
+            if (sx < 0 || sy < 0 || sx >= kDesktopW || sy >= kDesktopH)
+                continue;
+            uint32_t got = screen[sy * kDesktopW + sx];
+            if (got != want) {
+                std::printf("at %d,%d: %06x, not %06x\n", x, y, got, want);
+                return;
+            }
+        }
+    std::printf("ok\n");
+}
+
+int scaleCase = 1; // the scale a picture game uses
+bool withOverlay = true;
+
+// Presents the whole picture at the case's scale, then a changed picture
+// with only (8, 4)-(40, 30) marked: only that rectangle changes on screen.
+int PictureGame(int, char**) {
+    Quiet();
+    PhCtlOfferRgb565(withOverlay);
+    Nuv_ScreenCreate("pictures", 64, 48, 8);
+    Nuv_ScreenShow(true);
+    SetPalette();
+    if (scaleCase > 0)
+        Nuv_ScreenSetScale(scaleCase);
+    else
+        PhCtlKey(0xF08D, 0xF08D, Pk_KF_Cap_Valid | Pk_KF_Key_Down); // full screen
+    PhCtlSync();
+    // Past the re-activation that follows a scale change, which marks the
+    // whole screen at the next flip.
+    Nuv_TimeSleepMS(110);
+    DrawPicture();
+    Nuv_ScreenAddModifiedRect(-1, 0, 0, 0);
+    Nuv_ScreenFlip();
+    DrawPicture(1);
+    Nuv_RectStruct marked = {8, 4, 40, 30};
+    Nuv_ScreenAddModifiedRect(marked.left, marked.top, marked.right, marked.bottom);
+    Nuv_ScreenFlip();
+    const int s = Nuv_ScreenLoadScale();
+    Area at = Window();
+    if (scaleCase == 0) { // the picture is centred in the full-screen window
+        at.x += (at.w - 64 * s) / 2;
+        at.y += (at.h - 48 * s) / 2;
+    }
+    std::printf("scale %d full %d overlay %d: ", s, Nuv_ScreenIsFullscreen(), Nuv_Screen->overlay);
+    CheckPicture(at, s, 64, 48, marked, kOldPicture, 1);
+    return 0;
+}
+
+struct PictureCase {
+    bool overlay;
+    int scale;
+    const char* expected;
+};
+
+TEST(QnxPresent, MarkedRectanglesReachTheComposedScreen) {
+    const PictureCase cases[] = {
+        {false, 1, "scale 1 full 0 overlay 0: ok\n"},
+        {false, 2, "scale 2 full 0 overlay 0: ok\n"},
+        {false, 3, "scale 2 full 0 overlay 0: ok\n"}, // no more than 2 without the overlay
+        {true, 1, "scale 1 full 0 overlay 1: ok\n"},
+        {true, 2, "scale 2 full 0 overlay 1: ok\n"},
+        {true, 3, "scale 3 full 0 overlay 1: ok\n"},
+        {true, 0, "scale 16 full 1 overlay 1: ok\n"}, // 1024 / 64
+    };
+    for (const PictureCase& c : cases) {
+        SCOPED_TRACE(c.scale);
+        withOverlay = c.overlay;
+        scaleCase = c.scale;
+        auto child = RunGame(PictureGame);
+        ASSERT_TRUE(child.exited) << child.signal << child.err;
+        EXPECT_EQ(child.status, 0) << child.err;
+        EXPECT_NE(child.out.find(c.expected), std::string::npos) << child.out;
+    }
+}
+
+int ModeGame(int, char**) {
+    Quiet();
+    Nuv_ScreenCreate("modes", 640, 480, 8);
+    std::printf("mode %d pos %d,%d cursor %d\n", Nuv_Screen->mode, Nuv_Screen->posx,
+                Nuv_Screen->posy, Nuv_Screen->cursor);
+    Area at = Window();
+    std::printf("window %d,%d %dx%d\n", at.x, at.y, at.w, at.h);
+    Nuv_ScreenClose();
+    Nuv_ScreenCreate("modes", 1280, 1024, 8);
+    std::printf("mode %d\n", Nuv_Screen->mode);
+    Nuv_ScreenCreate("again", 64, 48, 8);
+    std::printf("not reached\n");
+    return 3;
+}
+
+TEST(QnxWindow, ModeCentringAndASecondScreen) {
+    auto child = RunGame(ModeGame);
+    ASSERT_TRUE(child.exited) << child.signal;
+    EXPECT_EQ(child.status, 0);
+    // Unrealized windows are not in the area report: the first line only.
+    EXPECT_EQ(child.out, "mode 1 pos 40,40 cursor 1\nwindow 0,0 0x0\nmode 0\n"
+                         "ACK! Nuv_Screen already exists!\n");
+}
+
+std::string events;
+void OnKey(int32_t x, int32_t y, int32_t key, int32_t pressed, int32_t) {
+    events += "key " + std::to_string(key) + " " + std::to_string(pressed) + " at " +
+              std::to_string(x) + "," + std::to_string(y) + "\n";
+}
+void OnButton(int32_t x, int32_t y, int32_t button, int32_t pressed) {
+    events += "button " + std::to_string(button) + " " + std::to_string(pressed) + " at " +
+              std::to_string(x) + "," + std::to_string(y) + "\n";
+}
+void OnMove(int32_t x, int32_t y) {
+    events += "move " + std::to_string(x) + "," + std::to_string(y) + "\n";
+}
+void OnRedraw(Nuv_RectStruct* r) {
+    events += "redraw " + std::to_string(r->left) + "," + std::to_string(r->top) + "," +
+              std::to_string(r->right) + "," + std::to_string(r->bottom) + "\n";
+}
+void Key(unsigned long cap, bool down, bool repeat = false) {
+    PhCtlKey(cap, cap,
+             Pk_KF_Cap_Valid | (down ? Pk_KF_Key_Down : 0) | (repeat ? Pk_KF_Key_Repeat : 0));
+}
+// Hooks run on the Photon thread; the game reads what they wrote once the
+// queue has been served.
+void Flush() {
+    PhCtlSync();
+    std::printf("%s", events.c_str());
+    events.clear();
+}
+
+int InputGame(int, char**) {
+    Quiet();
+    PhCtlOfferRgb565(withOverlay);
+    Nuv_HookSetEventKey(OnKey);
+    Nuv_HookSetEventMouseButton(OnButton);
+    Nuv_HookSetEventMouseMove(OnMove);
+    Nuv_HookSetEventRedraw(OnRedraw);
+    Nuv_ScreenCreate("input", 320, 240, 8);
+    Nuv_ScreenShow(true);
+    // A held key: one down, repeats dropped, one up; a key cap not valid
+    // is not a key.
+    Key('a', true);
+    Key('a', true, true);
+    Key('a', true, true);
+    Key('a', false);
+    PhCtlKey('b', 'b', Pk_KF_Key_Down);
+    Key(0xF00D, true); // Return
+    Flush();
+    // Keypad +: cycles the scale; keypad Enter toggles full screen only with
+    // the overlay.
+    for (int i = 0; i < 4; ++i) {
+        Key(0xF0AB, true);
+        Key(0xF0AB, false);
+        PhCtlSync();
+        std::printf("scale %d ", Nuv_ScreenGetScale());
+    }
+    std::printf("\n");
+    Key(0xF08D, true);
+    Flush();
+    std::printf("full %d\n", Nuv_ScreenIsFullscreen());
+    Key(0xF0AB, true); // nothing in full screen
+    Key(0xF08D, false);
+    Key(0xF08D, true);
+    Flush();
+    std::printf("full %d scale %d\n", Nuv_ScreenIsFullscreen(), Nuv_ScreenGetScale());
+    // A click at window pixel (101, 51) at scale 2.
+    Nuv_ScreenSetScale(2);
+    Area at = Window();
+    PhCtlPointerMove(at.x + 101, at.y + 51);
+    PhCtlButton(Ph_BUTTON_SELECT, 1);
+    PhCtlButton(Ph_BUTTON_SELECT, 0);
+    PhCtlButton(Ph_BUTTON_MENU, 1);
+    Flush();
+    int32_t mx, my;
+    Nuv_ScreenGetCursorPos(&mx, &my);
+    std::printf("cursor %d,%d\n", mx, my);
+    // Exposes reach the redraw hook as Photon gives them.
+    PhRect_t damage[2] = {{{10, 10}, {19, 19}}, {{0, 5}, {3, 7}}};
+    PhCtlExpose(damage, 2);
+    Flush();
+    return 0;
+}
+
+TEST(QnxInput, KeysPointerAndExposeWithTheOverlay) {
+    withOverlay = true;
+    auto child = RunGame(InputGame);
+    ASSERT_TRUE(child.exited) << child.signal << child.err;
+    EXPECT_EQ(child.out, "key 97 1 at 0,0\nkey 97 0 at 0,0\nkey 10 1 at 0,0\n"
+                         "scale 2 scale 3 scale 1 scale 2 \n"
+                         "key 0 1 at 0,0\nkey 0 0 at 0,0\nkey 0 1 at 0,0\nkey 0 0 at 0,0\n"
+                         "key 0 1 at 0,0\nkey 0 0 at 0,0\nkey 0 1 at 0,0\nkey 0 0 at 0,0\n"
+                         "key 61581 1 at 0,0\nfull 1\n"
+                         "key 0 1 at 0,0\nkey 61581 0 at 0,0\nkey 61581 1 at 0,0\n"
+                         "full 0 scale 2\n"
+                         "move 50,25\nbutton 0 1 at 50,25\nbutton 0 0 at 50,25\n"
+                         "button 1 1 at 50,25\ncursor 50,25\n"
+                         "redraw 10,10,19,19\nredraw 0,5,3,7\n");
+}
+
+TEST(QnxInput, WithoutTheOverlayKeypadPlusStopsAtTwoAndEnterOnlyReports) {
+    withOverlay = false;
+    auto child = RunGame(InputGame);
+    ASSERT_TRUE(child.exited) << child.signal << child.err;
+    EXPECT_NE(child.out.find("scale 2 scale 1 scale 2 scale 1 \n"), std::string::npos) << child.out;
+    EXPECT_NE(child.out.find("key 61581 1 at 0,0\nfull 0\n"), std::string::npos) << child.out;
+    EXPECT_NE(child.out.find("move 50,25\nbutton 0 1 at 50,25\n"), std::string::npos) << child.out;
+}
+
+int FitGame(int, char**) {
+    Quiet();
+    Nuv_ScreenCreate("fit", 320, 240, 8);
+    Nuv_ScreenShow(true);
+    std::printf("%d ", Nuv_ScreenSetFullscreen(true));
+    Area at = Window();
+    std::printf("d_scale %d scale %d pos %d,%d window %d,%d %dx%d\n", Nuv_ScreenLoadScale(),
+                Nuv_ScreenGetScale(), Nuv_Screen->posx, Nuv_Screen->posy, at.x, at.y, at.w, at.h);
+    return 0;
+}
+
+TEST(QnxWindow, FittingTheDesktop) {
+    withOverlay = true;
+    auto child = RunGame(FitGame);
+    ASSERT_TRUE(child.exited) << child.signal;
+    EXPECT_EQ(child.out, "1 d_scale 3 scale 1 pos 32,24 window 32,24 960x720\n");
+}
+
+int FocusGame(int, char**) {
+    Quiet();
+    Nuv_ScreenCreate("focus", 64, 48, 8);
+    Nuv_ScreenShow(true);
+    SetPalette();
+    DrawPicture();
+    Nuv_ScreenAddModifiedRect(-1, 0, 0, 0);
+    Nuv_ScreenFlip();
+    Area at = Window();
+    Nuv_RectStruct all = {0, 0, 64, 48};
+    CheckPicture(at, 1, 64, 48, all, kChroma);
+    PhCtlWindowEvent(Ph_WM_FOCUS, Ph_WM_STATE_FOCUS_LOST, 0, 0);
+    PhCtlSync();
+    Nuv_RectStruct none = {0, 0, 0, 0};
+    CheckPicture(at, 1, 64, 48, none, kChroma); // the window's own colour
+    PhCtlWindowEvent(Ph_WM_FOCUS, 0, 0, 0);
+    PhCtlSync();
+    CheckPicture(at, 1, 64, 48, all, 0);
+    // Moved partly off the desktop, the overlay follows, clipped.
+    Nuv_ScreenSetPosition(-5, 3);
+    PhCtlWindowEvent(Ph_WM_MOVE, 0, -5, 3);
+    PhCtlSync();
+    int32_t x, y;
+    Nuv_ScreenGetPosition(&x, &y);
+    std::printf("position %d,%d\n", x, y);
+    CheckPicture(Window(), 1, 64, 48, all, 0);
+    return 0;
+}
+
+TEST(QnxPresent, FocusLossHidesTheOverlayAndMovesFollowIt) {
+    auto child = RunGame(FocusGame);
+    ASSERT_TRUE(child.exited) << child.signal << child.err;
+    EXPECT_EQ(child.out, "ok\nok\nok\nposition 65531,3\nok\n");
+}
+
+int quitCalls = 0;
+void OnQuit() {
+    std::printf("quit, screen %s\n", Nuv_Screen ? "set" : "null");
+    if (++quitCalls == 2)
+        Nuv_ExitProcess(4);
+}
+
+int QuitGame(int, char**) {
+    Quiet();
+    Nuv_HookSetEventQuit(OnQuit);
+    Nuv_ScreenCreate("quit", 64, 48, 8);
+    Nuv_ScreenShow(true);
+    PhCtlWindowEvent(Ph_WM_CLOSE, 0, 0, 0);
+    PhCtlSync();
+    for (;;)
+        Nuv_ScreenFlip();
+}
+
+int QuitWithoutHookGame(int, char**) {
+    Quiet();
+    Nuv_HookSetEventQuit(nullptr);
+    Nuv_ScreenCreate("quit", 64, 48, 8);
+    Nuv_ScreenShow(true);
+    PhCtlWindowEvent(Ph_WM_CLOSE, 0, 0, 0);
+    PhCtlSync();
+    Nuv_ScreenFlip();
+    std::printf("not reached\n");
+    return 0;
+}
+
+TEST(QnxWindow, WindowManagerCloseReachesTheQuitHookWithNoScreenLeft) {
+    auto child = RunGame(QuitGame);
+    ASSERT_TRUE(child.exited) << child.signal;
+    EXPECT_EQ(child.status, 4);
+    EXPECT_EQ(child.out, "quit, screen null\nquit, screen null\n");
+    child = RunGame(QuitWithoutHookGame);
+    ASSERT_TRUE(child.exited) << child.signal;
+    EXPECT_EQ(child.status, 0);
+    EXPECT_EQ(child.out, "");
+}
+
+int RefusedGame(int, char**) {
+    Quiet();
+    PhCtlFailCall("PgConfigScalerChannel", 1);
+    Nuv_ScreenCreate("refused", 64, 48, 8);
+    Nuv_ScreenShow(true);
+    std::printf("not reached\n");
+    return 0;
+}
+
+int NoScalerGame(int, char**) {
+    Quiet();
+    PhCtlOfferScaler(0);
+    Nuv_ScreenCreate("plain", 64, 48, 8);
+    Nuv_ScreenShow(true);
+    std::printf("overlay %d full %d\n", Nuv_Screen->overlay, Nuv_ScreenIsFullscreen());
+    return 0;
+}
+
+TEST(QnxPresent, OverlaySetUpFailures) {
+    auto child = RunGame(RefusedGame);
+    ASSERT_TRUE(child.exited) << child.signal;
+    EXPECT_EQ(child.status, 1);
+    EXPECT_EQ(child.err, "Configure channel failed\n");
+    EXPECT_EQ(child.out, "");
+    withOverlay = false;
+    child = RunGame(InputGame);
+    EXPECT_EQ(child.out.rfind("COuldn't find RGB565\n", 0), 0u) << child.out;
+    child = RunGame(NoScalerGame);
+    EXPECT_EQ(child.out, "Couldn't create channel, numnuts\noverlay 0 full 0\n");
+}
+
+// A colour list of one entry, the close that frees the whole screen, and a
+// new screen after it.
+int ColourGame(int, char**) {
+    Quiet();
+    PhCtlOfferRgb565(0);
+    for (int round = 0; round < 2; ++round) {
+        Nuv_ScreenCreate("colours", 16, 8, 8);
+        Nuv_ScreenShow(true);
+        Nuv_BackBufferDesc bb;
+        Nuv_ScreenGetBackBuffer(&bb);
+        std::memset(bb.buffer, 16, size_t(bb.pitch) * bb.height);
+        std::printf("again %d ", Nuv_ScreenGetBackBuffer(&bb));
+        Nuv_ScreenReleaseBackBuffer();
+        Nuv_ColorEntry entry = {255, 128, 8};
+        Nuv_ScreenSetColorList(&entry, 16, 1, 1);
+        Nuv_ColorEntry back[2];
+        Nuv_ScreenGetColorList(back, 15, 2);
+        Area at = Window();
+        std::vector<uint32_t> screen = Screen();
+        std::printf("%06x %04x %d,%d,%d %d,%d,%d screen %06x\n", Nuv_Screen->pal32[16],
+                    Nuv_Screen->pal16[16], back[0].red, back[0].green, back[0].blue, back[1].red,
+                    back[1].green, back[1].blue, screen[at.y * kDesktopW + at.x + 3]);
+        Nuv_ScreenClose();
+    }
+    std::printf("screen %s\n", Nuv_Screen ? "set" : "null");
+    return 0;
+}
+
+TEST(QnxPresent, ColourListCloseAndAgain) {
+    auto child = RunGame(ColourGame);
+    ASSERT_TRUE(child.exited) << child.signal << child.err;
+    EXPECT_EQ(child.status, 0) << child.err;
+    const std::string round = "COuldn't find RGB565\nagain 0 ff8008 fc01 0,0,0 255,128,8 "
+                              "screen ff8008\n";
+    EXPECT_EQ(child.out, round + round + "screen null\n");
+}
+
+} // namespace
