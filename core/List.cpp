@@ -23,8 +23,11 @@ void Nuv_List::AddItem(void* item) {
 }
 
 void Nuv_List::AddItem(void* item, int32_t index) {
-    if (index < 0 || index > count)
+    if (index < 0 || index > count) {
+        // Where the debugger lets the program go on, the item is dropped.
         Nuv_Debugger("pos>count!");
+        return;
+    }
     if (count % blockSize == 0) {
         // When the array cannot grow the item is dropped and the list is
         // left as it was.

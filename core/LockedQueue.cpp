@@ -1,11 +1,9 @@
 #include <new>
 
 #include "NuvLib/Core.h"
-
-struct Nuv_LockedQueue {
-    Nuv_List list{10};
-    Nuv_Benaphore* lock = nullptr;
-};
+// The platform's queue record and benaphore, from the include path of the
+// object library that compiles this file.
+#include "QueueRecord.h"
 
 // Null when memory runs out: no exception leaves the interface.
 Nuv_LockedQueue* Nuv_LockedQueueCreate() {
@@ -21,18 +19,13 @@ Nuv_LockedQueue* Nuv_LockedQueueCreate() {
 }
 
 void Nuv_LockedQueueDelete(Nuv_LockedQueue* queue) {
-    if (queue == nullptr)
-        return;
-    // Destroying the benaphore takes it first, so no operation is left
-    // running on the list.
-    delete queue->lock;
     delete queue;
 }
 
 int32_t Nuv_LockedQueueCount(Nuv_LockedQueue* queue) {
     if (!queue->lock->Lock())
         return 0;
-    int32_t count = queue->list.CountItems();
+    int32_t count = Nuv_QueueItems(queue).CountItems();
     queue->lock->Release();
     return count;
 }
@@ -40,14 +33,14 @@ int32_t Nuv_LockedQueueCount(Nuv_LockedQueue* queue) {
 void Nuv_LockedQueuePush(Nuv_LockedQueue* queue, void* item) {
     if (!queue->lock->Lock())
         return;
-    queue->list.AddItem(item);
+    Nuv_QueueItems(queue).AddItem(item);
     queue->lock->Release();
 }
 
 void* Nuv_LockedQueuePop(Nuv_LockedQueue* queue) {
     if (!queue->lock->Lock())
         return nullptr;
-    void* item = queue->list.RemoveItem(int32_t(0));
+    void* item = Nuv_QueueItems(queue).RemoveItem(int32_t(0));
     queue->lock->Release();
     return item;
 }
@@ -55,7 +48,7 @@ void* Nuv_LockedQueuePop(Nuv_LockedQueue* queue) {
 bool Nuv_LockedQueueIsEmpty(Nuv_LockedQueue* queue) {
     if (!queue->lock->Lock())
         return true;
-    bool empty = queue->list.IsEmpty();
+    bool empty = Nuv_QueueItems(queue).IsEmpty();
     queue->lock->Release();
     return empty;
 }

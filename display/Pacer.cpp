@@ -2,7 +2,6 @@
 #include <cstdio>
 #include <limits>
 
-#include "NuvLib/Core.h"
 #include "NuvLib/Screen.h"
 #include "display/Present.h"
 
@@ -64,9 +63,4 @@ int32_t Nuv_FramePacer::EndFrame() {
         skipnext = 0;
     }
     return static_cast<int32_t>(ahead);
-}
-
-Nuv_FramePacer& Nuv_ScreenPacer() {
-    static Nuv_FramePacer pacer({Nuv_TimeValueMS, Nuv_TimeSleepMS});
-    return pacer;
 }

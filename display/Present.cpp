@@ -8,6 +8,11 @@
 #include "core/Process.h"
 #include "display/Backend.h"
 
+Nuv_FramePacer& Nuv_ScreenPacer() {
+    static Nuv_FramePacer pacer({Nuv_TimeValueMS, Nuv_TimeSleepMS});
+    return pacer;
+}
+
 int32_t Nuv_ScreenDirectBlit(int32_t pace) {
     Nuv_FramePacer& pacer = Nuv_ScreenPacer();
     pacer.Start();

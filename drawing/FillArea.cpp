@@ -122,10 +122,14 @@ NUV_EXTERN_C void fill_area(uint8_t* bitmap, int32_t width, int32_t height, int3
         // The whole address, so that 64-bit builds do not print a truncated one.
         std::printf("fill_area(%08" PRIxPTR ",%d,%d,%d,%d,%d,%d,%d) error\n",
                     reinterpret_cast<uintptr_t>(bitmap), width, height, bpp, pitch, x, y, colour);
+        // Where the debugger lets the program go on, nothing is filled.
         Nuv_Debugger("fill_area error!");
+        return;
     }
-    if (bpp != 1)
+    if (bpp != 1) {
         Nuv_Debugger("fill_area, bpp!=1");
+        return;
+    }
     if (colour == 0)
         fill_area_mono_black(bitmap, width, height, pitch, x, y);
     else

@@ -99,6 +99,12 @@ void MarkAll(Nuv_ScreenDesc* s) {
 
 } // namespace
 
+// The QNX pacer runs on the Photon thread, on the library's millisecond clock.
+Nuv_FramePacer& Nuv_ScreenPacer() {
+    static Nuv_FramePacer pacer({Nuv_TimeValueMS, Nuv_TimeSleepMS});
+    return pacer;
+}
+
 void Nuv_PhScheduleActivation() {
     activatetime = Nuv_TimeValueMS();
     activatenext = true;

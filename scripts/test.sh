@@ -1,37 +1,72 @@
 #!/usr/bin/env bash
 # Sets up a new machine and runs every test: a normal build, an ASan+UBSan
 # build, a ThreadSanitizer build of the threaded tests, a short run of the
-# fuzz targets, and the drawing tests built as 32-bit x86.
-set -euo pipefail
+# fuzz targets, and the drawing tests built as 32-bit x86. Every phase runs
+# even when an earlier one failed; the run ends with one line per phase and
+# an overall verdict, and its exit status is 0 only when every phase passed.
+set -uo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh || exit 1
 
-jobs=$(nproc)
-build() { # build NAME CMAKE-ARGS...
-  local dir=build/$1; shift
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" -j"$jobs"
+jobs=${NUV_JOBS:-$(nproc)}  # NUV_JOBS: fewer parallel jobs on a shared machine
+# The run's temporary files (the tests' own directories, and anything a
+# program they start leaves behind) go into one directory, removed at the end.
+run_tmp=$(mktemp -d "${TMPDIR:-/tmp}/nuvlib-test.XXXXXX")
+trap 'rm -rf "$run_tmp"' EXIT
+export TMPDIR=$run_tmp
+
+summary=()
+failed=0
+# phase NAME CONFIGURE-COMMAND -- CTEST-ARGS...: builds with the configure
+# command's tree and runs ctest there; records one summary line.
+phase() {
+  local name=$1 dir=build/$1; shift
+  local configure=()
+  while [ "$1" != "--" ]; do configure+=("$1"); shift; done
+  shift
+  local start=$SECONDS log=$dir/ctest.log line
+  echo "=== $name: build ($dir)"
+  if ! "${configure[@]}" -B "$dir" -G Ninja >/dev/null || ! cmake --build "$dir" -j"$jobs"; then
+    summary+=("$(printf '%-7s FAILED to build' "$name")")
+    failed=1
+    return
+  fi
+  echo "=== $name: tests"
+  (cd "$dir" && ctest --output-on-failure --no-tests=error --timeout 600 -j"$jobs" "$@") 2>&1 |
+    tee "$log"
+  local status=${PIPESTATUS[0]}
+  line=$(grep -E '^[0-9]+% tests passed' "$log" | tail -1)
+  if [ "$status" -eq 0 ]; then
+    summary+=("$(printf '%-7s passed  %s (%ds)' "$name" "${line:-no summary}" $((SECONDS - start)))")
+  else
+    summary+=("$(printf '%-7s FAILED  %s (%ds)' "$name" "${line:-ctest failed}" $((SECONDS - start)))")
+    failed=1
+  fi
 }
-check() { # check NAME CTEST-ARGS...
-  local dir=build/$1; shift
-  echo "=== tests: $dir"
-  (cd "$dir" && ctest --output-on-failure --no-tests=error --timeout 600 -j"$jobs" "$@")
-}
 
-build normal -DCMAKE_BUILD_TYPE=RelWithDebInfo
-check normal
+phase normal cmake -S . -DCMAKE_BUILD_TYPE=RelWithDebInfo --
 
-build asan -DCMAKE_BUILD_TYPE=Debug -DNUV_SANITIZE=address,undefined -DNUV_BUILD_BENCH=OFF
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 check asan
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  phase asan cmake -S . -DCMAKE_BUILD_TYPE=Debug -DNUV_SANITIZE=address,undefined \
+  -DNUV_BUILD_BENCH=OFF --
 
-build tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUV_SANITIZE=thread -DNUV_BUILD_BENCH=OFF -DNUV_BUILD_EXAMPLES=OFF
-TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 check tsan -L threads
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  phase tsan cmake -S . -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUV_SANITIZE=thread \
+  -DNUV_BUILD_BENCH=OFF -DNUV_BUILD_EXAMPLES=OFF -- -L threads
 
-build fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DNUV_BUILD_FUZZ=ON -DNUV_BUILD_TESTS=OFF -DNUV_BUILD_BENCH=OFF -DNUV_BUILD_EXAMPLES=OFF
-check fuzz -L fuzz
+phase fuzz cmake -S . -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+  -DCMAKE_CXX_COMPILER=clang++ -DNUV_BUILD_FUZZ=ON -DNUV_BUILD_TESTS=OFF -DNUV_BUILD_BENCH=OFF \
+  -DNUV_BUILD_EXAMPLES=OFF -- -L fuzz
 
 # The drawing routines and their tests as 32-bit x86 (a project of its own).
-cmake -S tests/i386 -B build/i386 -G Ninja >/dev/null
-cmake --build build/i386 -j"$jobs"
-check i386
+phase i386 cmake -S tests/i386 --
+
+echo
+echo "=== summary"
+printf '%s\n' "${summary[@]}"
+if [ "$failed" -eq 0 ]; then
+  echo "ALL PHASES PASSED"
+else
+  echo "SOME PHASES FAILED"
+fi
+exit "$failed"

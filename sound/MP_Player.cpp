@@ -361,7 +361,7 @@ bool FindChunk(const uint8_t* bytes, size_t end, size_t& at, const char* id, uin
 }
 
 // The wave format tags of PCM samples: plain, and extensible with the PCM
-// sub-format, whose identifier starts its format chunk's last 16 bytes.
+// sub-format, whose identifier is at byte 24 of its format chunk.
 constexpr uint16_t kFormatPcm = 1;
 constexpr uint16_t kFormatExtensible = 0xFFFE;
 constexpr uint8_t kPcmSubFormat[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,

@@ -1,6 +1,6 @@
 #include <cerrno>
 
-#include "NuvLib/Core.h"
+#include "core/posix/Benaphore.h"
 
 // A semaphore that cannot be created leaves the benaphore invalid, so every
 // queue operation returns at once instead of waiting on it.

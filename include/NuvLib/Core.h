@@ -114,9 +114,10 @@ NUV_EXPORT int Nuv_Main(int argc, char** argv, Nuv_GameMainFunc gameMain);
 /** For conditions the library cannot continue from: prints "ERROR: <message>"
     on standard output, flushes all output and ends the process with status 1
     (no exit handler, static destructor or hook runs; the screen is not
-    closed). Never returns. Any thread may call it. BeOS hands the message to
-    the system debugger instead. */
-NUV_EXPORT void Nuv_Debugger(const char* message) __attribute__((noreturn));
+    closed). Never returns there. Any thread may call it. BeOS hands the
+    message to the system debugger instead, which stops the program; the
+    call returns when the program is continued from the debugger. */
+NUV_EXPORT void Nuv_Debugger(const char* message);
 /** A message to the user with up to three buttons (labels may be null).
     Returns the index (0, 1 or 2) of the button chosen.
 
@@ -161,8 +162,10 @@ NUV_EXPORT Nuv_ThreadHandle Nuv_ThreadSpawn(Nuv_ThreadFunc fn, const char* name,
     handle, or the calling thread itself. */
 NUV_EXPORT int32_t Nuv_ThreadWait(Nuv_ThreadHandle thread);
 /** Ends the calling thread with result as its result (on QNX and BeOS the
-    result seen by Nuv_ThreadWait is 0). Never returns. */
-NUV_EXPORT void Nuv_ThreadExit(int32_t result) __attribute__((noreturn));
+    result seen by Nuv_ThreadWait is 0). Never returns, except on BeOS in a
+    thread Nuv_ThreadSpawn did not start: there it prints "Couldn't find
+    thread!", calls Nuv_Debugger and returns. */
+NUV_EXPORT void Nuv_ThreadExit(int32_t result);
 
 /** Milliseconds counted from the start of the second of the first call, so
     the first value lies in 0-999; wraps after about 24.8 days. Any thread.
@@ -248,25 +251,10 @@ NUV_EXPORT int Nuv_ImageFileLoad(const char* file, uint8_t* buffer, int width, i
 NUV_END_C
 
 #ifdef __cplusplus
-#include <semaphore.h>
-
-/** The lock each locked queue owns; starts free. Construction and Lock are
-    the library's; only Release is exported. */
-class Nuv_Benaphore {
-  public:
-    Nuv_Benaphore();
-    ~Nuv_Benaphore();
-    Nuv_Benaphore(const Nuv_Benaphore&) = delete;
-    Nuv_Benaphore& operator=(const Nuv_Benaphore&) = delete;
-    /** Whether the benaphore is now held. */
-    bool Lock();
-    /** Lets one waiter through. */
-    NUV_EXPORT void Release();
-
-  private:
-    sem_t sem;
-    uint8_t valid;
-};
+/** The lock each locked queue owns (and the BeOS screen's blitter locks),
+    laid out as the platform's semaphores need; only its Release is
+    exported. */
+class Nuv_Benaphore;
 
 /** A growable array of untyped pointers that it does not own (C++ only).
     Not safe between threads: guard it yourself. A failed growth drops the

@@ -35,7 +35,10 @@ typedef struct Nuv_SoundStream {
 /** Opens the PCM device (ALSA's "default" on Linux) for 44100 Hz signed
     16-bit stereo, whatever rate, bits and channels say, and starts the
     streaming thread ("qstreamer"), which calls fill for every 4096-byte
-    block and writes it out; the blocking write paces it. Returns the stream,
+    block and writes it out; the blocking write paces it. When the device
+    stops taking blocks (a sound server gone), the thread waits out each
+    lost block's playing time instead, so fill is still called at the
+    playing rate, and the loss is reported once. Returns the stream,
     owned by the caller until Nuv_SoundStreamDelete; null when the device
     cannot be opened ("snd_pcm_open failed: <reason>") or memory ran out.
 

@@ -3,33 +3,16 @@
 
 #include "NuvLib/Pixmap.h"
 #include "support/ChildProcess.h"
+#include "support/FailingAllocations.h"
 
 #include <gtest/gtest.h>
 
 #include <cinttypes>
 #include <cstdio>
-#include <cstdlib>
 #include <deque>
-#include <new>
 #include <random>
 #include <utility>
 #include <vector>
-
-// Set in a child process: from then on every allocation fails.
-static bool allocationsFail = false;
-
-void* operator new(std::size_t size) {
-    if (!allocationsFail)
-        if (void* p = std::malloc(size ? size : 1))
-            return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -178,7 +161,7 @@ TEST(FillArea, InvalidArgumentsEndTheProcess) {
 TEST(FillArea, NoExceptionLeavesItWhenSeedsCannotBeAllocated) {
     const nuv_test::ChildResult child = nuv_test::RunInChild([] {
         uint8_t bits[2 * 16] = {};
-        allocationsFail = true;
+        nuv_test::FailAllocationsOver(0);
         try {
             fill_area(bits, 16, 16, 1, 2, 5, 5, 1);
         } catch (...) {

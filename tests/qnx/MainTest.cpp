@@ -53,6 +53,7 @@ TEST(QnxMain, ProcessEndsWithStatusZeroWhenTheLastLibraryThreadEnds) {
 
 int32_t ExitingThread(void*) {
     Nuv_ThreadExit(7);
+    return 1; // not reached
 }
 
 int WaitsForAThreadThatExits(int, char**) {
@@ -61,6 +62,7 @@ int WaitsForAThreadThatExits(int, char**) {
     std::fflush(stdout);
     // The game's own thread is the last: its exit ends the process.
     Nuv_ThreadExit(3);
+    return 1; // not reached
 }
 
 TEST(QnxMain, ThreadExitGivesZeroAndEndsTheProcessFromTheLastThread) {
@@ -72,6 +74,7 @@ TEST(QnxMain, ThreadExitGivesZeroAndEndsTheProcessFromTheLastThread) {
 
 void* ForeignThread(void*) {
     Nuv_ThreadExit(1);
+    return nullptr; // not reached: the process ends
 }
 
 int ExitsFromAForeignThread(int, char**) {

@@ -263,6 +263,10 @@ const RealWav kRealWavs[] = {
      "fact block between format and data"},
     {"madbomber-data", "/usr/share/games/madbomber/sounds/explosion.wav", false,
      "18-byte format block and a fact block"},
+    {"njam-data", "/usr/share/games/njam/data/mapend.wav", false,
+     "18-byte format block and a fact block"},
+    {"circuslinux-data", "/usr/share/games/circuslinux/data/sounds/splat.wav", false,
+     "18-byte format block and a fact block"},
 };
 
 void PrintTo(const RealWav& w, std::ostream* os) {

@@ -32,6 +32,7 @@
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -95,6 +96,10 @@ class AlsaTestHome {
     AlsaTestHome() : dir_(temp_.path()) {
         Swap("HOME", dir_.c_str());
         Swap("XDG_CONFIG_HOME", (dir_ + "/.config").c_str());
+        // Without a runtime directory PulseAudio's clients make one in /tmp,
+        // which nobody removes.
+        mkdir(RuntimeDir().c_str(), 0700);
+        Swap("XDG_RUNTIME_DIR", RuntimeDir().c_str());
         // A configuration path of the caller's would keep .asoundrc unread.
         Swap("ALSA_CONFIG_PATH", nullptr);
         snd_config_update_free_global();
@@ -112,6 +117,7 @@ class AlsaTestHome {
     AlsaTestHome& operator=(const AlsaTestHome&) = delete;
 
     const std::string& Dir() const { return dir_; }
+    std::string RuntimeDir() const { return dir_ + "/run"; }
     std::string CapturePath() const { return dir_ + "/capture." + captureFormat_; }
     std::string ReadCapture() const { return ReadWholeFile(CapturePath()); }
 
@@ -253,7 +259,8 @@ class PulseRecording {
         : path_(home.Dir() + "/heard.raw") {
         pid_ = Spawn({"parec", "--server=" + pulse.Server(), "--device=null.monitor", "--raw",
                       "--format=s16le", "--rate=44100", "--channels=2", "--latency-msec=5", path_},
-                     {"HOME=" + home.Dir()}, home.Dir() + "/parec.log");
+                     {"HOME=" + home.Dir(), "XDG_RUNTIME_DIR=" + home.RuntimeDir()},
+                     home.Dir() + "/parec.log");
     }
     ~PulseRecording() { StopProcess(pid_); }
     PulseRecording(const PulseRecording&) = delete;

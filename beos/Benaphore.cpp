@@ -1,0 +1,32 @@
+#include "beos/Benaphore.h"
+
+// A semaphore that cannot be created leaves the benaphore invalid, so every
+// queue operation returns at once instead of waiting on it.
+Nuv_Benaphore::Nuv_Benaphore() : count(0), sem(create_sem(0, "LockedQueue")), valid(sem >= 0) {
+    if (valid)
+        Release();
+}
+
+Nuv_Benaphore::~Nuv_Benaphore() {
+    if (!valid)
+        return;
+    Lock();
+    // Waiters wake to find the benaphore no longer valid.
+    __atomic_store_n(&valid, uint8(0), __ATOMIC_RELEASE);
+    while (__atomic_load_n(&count, __ATOMIC_ACQUIRE) <= 0)
+        Release();
+    delete_sem(sem);
+}
+
+bool Nuv_Benaphore::Lock() {
+    if (atomic_add(&count, -1) <= 0) {
+        if (!__atomic_load_n(&valid, __ATOMIC_ACQUIRE) || acquire_sem(sem) != B_OK)
+            return false;
+    }
+    return __atomic_load_n(&valid, __ATOMIC_ACQUIRE) != 0;
+}
+
+void Nuv_Benaphore::Release() {
+    if (atomic_add(&count, 1) < 0)
+        release_sem(sem);
+}

@@ -1,0 +1,29 @@
+#ifndef NUV_BEOS_BENAPHORE_H
+#define NUV_BEOS_BENAPHORE_H
+
+#include <OS.h>
+
+#include "NuvLib/Core.h"
+
+/* The lock each locked queue owns: an atomic count in front of a
+   semaphore named "LockedQueue", which is touched only when another thread
+   holds or waits for the benaphore. Starts free. */
+class Nuv_Benaphore {
+  public:
+    Nuv_Benaphore();
+    /* Takes the benaphore, then wakes every thread still waiting for it
+       (they fail) and deletes the semaphore. */
+    ~Nuv_Benaphore();
+    Nuv_Benaphore(const Nuv_Benaphore&) = delete;
+    Nuv_Benaphore& operator=(const Nuv_Benaphore&) = delete;
+    /* Whether the benaphore is now held. */
+    bool Lock();
+    NUV_EXPORT void Release();
+
+  private:
+    int32 count; // changed only by atomic addition
+    sem_id sem;
+    uint8 valid;
+};
+
+#endif

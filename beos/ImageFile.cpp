@@ -1,0 +1,58 @@
+#include <Bitmap.h>
+#include <OS.h>
+#include <TranslationUtils.h>
+#include <cstdint>
+#include <memory>
+
+#include "NuvLib/Core.h"
+
+namespace {
+
+std::unique_ptr<BBitmap> Decode(const char* file) {
+    return std::unique_ptr<BBitmap>(BTranslationUtils::GetBitmap(file));
+}
+
+int32 Width(const BBitmap& bitmap) {
+    return int32(bitmap.Bounds().right - bitmap.Bounds().left) + 1;
+}
+
+int32 Height(const BBitmap& bitmap) {
+    return int32(bitmap.Bounds().bottom - bitmap.Bounds().top) + 1;
+}
+
+} // namespace
+
+int Nuv_ImageFileGetInfo(const char* file, int* width, int* height) {
+    std::unique_ptr<BBitmap> bitmap = Decode(file);
+    if (bitmap == nullptr)
+        return -1;
+    *width = Width(*bitmap);
+    *height = Height(*bitmap);
+    return 0;
+}
+
+// Reads width x height decoded pixels of 4 bytes (blue, green, red,
+// unused) and writes them as red, green, blue. Sizes beyond the image's,
+// or a bitmap of another layout, are refused: they would read past it.
+int Nuv_ImageFileLoad(const char* file, uint8_t* buffer, int width, int height, int depth) {
+    std::unique_ptr<BBitmap> bitmap = Decode(file);
+    if (bitmap == nullptr)
+        return -1;
+    if (depth != 24)
+        Nuv_Debugger("depth is not 24!");
+    int32 imageWidth = Width(*bitmap);
+    int32 imageHeight = Height(*bitmap);
+    if (bitmap->ColorSpace() != B_RGB32 || bitmap->BytesPerRow() != imageWidth * 4 ||
+        bitmap->BitsLength() < imageWidth * imageHeight * 4 || width < 0 || height < 0 ||
+        width > imageWidth || height > imageHeight)
+        return -1;
+    const auto* pixel = static_cast<const uint8_t*>(bitmap->Bits());
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x, pixel += 4, buffer += 3) {
+            buffer[0] = pixel[2];
+            buffer[1] = pixel[1];
+            buffer[2] = pixel[0];
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,276 @@
+// Application Kit: loopers, the application and windows.
+
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <mutex>
+
+#include "Application.h"
+#include "Layer.h"
+#include "Window.h"
+
+BApplication* be_app = nullptr;
+
+struct BLooper::Queue {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<BMessage*> messages;
+    bool ending = false;
+    bool deleteWhenEnded = false;
+};
+
+BLooper::BLooper(const char* name) : queue(new Queue), lock(name), thread(-1) {
+    std::snprintf(this->name, sizeof this->name, "%s", name != nullptr ? name : "");
+}
+
+BLooper::~BLooper() {
+    for (BMessage* message : queue->messages)
+        delete message;
+    delete queue;
+}
+
+status_t BLooper::PostMessage(uint32 what) {
+    return PostMessage(new BMessage(what));
+}
+
+status_t BLooper::PostMessage(BMessage* message) {
+    std::lock_guard<std::mutex> hold(queue->mutex);
+    queue->messages.push_back(message);
+    queue->changed.notify_one();
+    return B_OK;
+}
+
+int32 BLooper::sLoop(void* looper) {
+    auto* self = static_cast<BLooper*>(looper);
+    self->Loop();
+    bool deleteSelf;
+    {
+        std::lock_guard<std::mutex> hold(self->queue->mutex);
+        deleteSelf = self->queue->deleteWhenEnded;
+    }
+    if (deleteSelf)
+        delete self;
+    return 0;
+}
+
+thread_id BLooper::Run() {
+    thread_id id = spawn_thread(sLoop, name, B_NORMAL_PRIORITY, this);
+    if (id < 0)
+        return id;
+    SetThread(id);
+    resume_thread(id);
+    return id;
+}
+
+void BLooper::Quit() {
+    thread_id loop = Thread();
+    if (loop >= 0 && loop == find_thread(nullptr)) {
+        std::lock_guard<std::mutex> hold(queue->mutex);
+        queue->deleteWhenEnded = true;
+        queue->ending = true;
+        return;
+    }
+    EndLoop();
+    if (IsLocked())
+        Unlock();
+    if (loop >= 0)
+        wait_for_thread(loop, nullptr);
+    delete this;
+}
+
+bool BLooper::Lock() {
+    return lock.Lock();
+}
+
+void BLooper::Unlock() {
+    lock.Unlock();
+}
+
+bool BLooper::IsLocked() const {
+    return lock.IsLocked();
+}
+
+thread_id BLooper::Thread() const {
+    return __atomic_load_n(&thread, __ATOMIC_ACQUIRE);
+}
+
+void BLooper::SetThread(thread_id loopThread) {
+    __atomic_store_n(&thread, loopThread, __ATOMIC_RELEASE);
+}
+
+const char* BLooper::Name() const {
+    return name;
+}
+
+void BLooper::DispatchMessage(BMessage* message) {
+    if (message->what == B_QUIT_REQUESTED) {
+        if (QuitRequested())
+            Quit();
+        return;
+    }
+    MessageReceived(message);
+}
+
+void BLooper::MessageReceived(BMessage*) {}
+
+bool BLooper::QuitRequested() {
+    return true;
+}
+
+BMessage* BLooper::NextMessage() {
+    std::unique_lock<std::mutex> hold(queue->mutex);
+    queue->changed.wait(hold, [&] { return queue->ending || !queue->messages.empty(); });
+    if (queue->ending)
+        return nullptr;
+    BMessage* message = queue->messages.front();
+    queue->messages.pop_front();
+    return message;
+}
+
+void BLooper::Loop() {
+    while (BMessage* message = NextMessage()) {
+        Lock();
+        DispatchMessage(message);
+        Unlock();
+        delete message;
+    }
+}
+
+void BLooper::EndLoop() {
+    std::lock_guard<std::mutex> hold(queue->mutex);
+    queue->ending = true;
+    queue->changed.notify_all();
+}
+
+BApplication::BApplication(const char* signature)
+    : BLooper("BApplication"), windowLock("app windows"), windows(20), cursorHidden(0) {
+    std::snprintf(this->signature, sizeof this->signature, "%s", signature);
+    if (be_app != nullptr)
+        debugger("There can be only one BApplication");
+    be_app = this;
+}
+
+BApplication::~BApplication() {
+    if (be_app == this)
+        be_app = nullptr;
+}
+
+thread_id BApplication::Run() {
+    thread_id self = find_thread(nullptr);
+    SetThread(self);
+    // On the loop's thread under the loop's lock, like a message.
+    Lock();
+    ReadyToRun();
+    Unlock();
+    Loop();
+    return self;
+}
+
+void BApplication::Quit() {
+    EndLoop();
+}
+
+void BApplication::ReadyToRun() {}
+
+bool BApplication::QuitRequested() {
+    return true;
+}
+
+BWindow* BApplication::WindowAt(int32 index) const {
+    windowLock.Lock();
+    auto* window = static_cast<BWindow*>(windows.ItemAt(index));
+    windowLock.Unlock();
+    return window;
+}
+
+int32 BApplication::CountWindows() const {
+    windowLock.Lock();
+    int32 count = windows.CountItems();
+    windowLock.Unlock();
+    return count;
+}
+
+void BApplication::AddWindow(BWindow* window) {
+    windowLock.Lock();
+    windows.AddItem(window);
+    windowLock.Unlock();
+}
+
+void BApplication::RemoveWindow(BWindow* window) {
+    windowLock.Lock();
+    windows.RemoveItem(window);
+    windowLock.Unlock();
+}
+
+void BApplication::HideCursor() {
+    atomic_add(&cursorHidden, 1);
+}
+
+void BApplication::ShowCursor() {
+    atomic_add(&cursorHidden, -1);
+}
+
+bool BApplication::IsCursorHidden() const {
+    return __atomic_load_n(&cursorHidden, __ATOMIC_RELAXED) > 0;
+}
+
+status_t BApplication::GetAppInfo(app_info* info) const {
+    if (info == nullptr)
+        return B_BAD_VALUE;
+    std::string path = bekits::AppPath();
+    if (path.empty() || path.size() >= sizeof info->ref.path)
+        return B_ENTRY_NOT_FOUND;
+    info->thread = Thread();
+    std::memcpy(info->ref.path, path.c_str(), path.size() + 1);
+    std::snprintf(info->signature, sizeof info->signature, "%s", signature);
+    return B_OK;
+}
+
+BWindow::BWindow(BRect frame, const char* title, window_type, uint32)
+    : BLooper(title), frame(frame), hidden(1), running(false) {
+    std::snprintf(this->title, sizeof this->title, "%s", title != nullptr ? title : "");
+    if (be_app != nullptr)
+        be_app->AddWindow(this);
+}
+
+BWindow::~BWindow() {
+    if (be_app != nullptr)
+        be_app->RemoveWindow(this);
+}
+
+void BWindow::Show() {
+    if (!running) {
+        running = true;
+        Run();
+    }
+    atomic_add(&hidden, -1);
+}
+
+void BWindow::Hide() {
+    atomic_add(&hidden, 1);
+}
+
+bool BWindow::IsHidden() const {
+    return __atomic_load_n(&hidden, __ATOMIC_RELAXED) > 0;
+}
+
+void BWindow::Quit() {
+    // Out of the application's list first, so that nobody finds a window
+    // on its way out.
+    if (be_app != nullptr)
+        be_app->RemoveWindow(this);
+    BLooper::Quit();
+}
+
+BRect BWindow::Frame() const {
+    return frame;
+}
+
+const char* BWindow::Title() const {
+    return title;
+}
+
+bool BWindow::QuitRequested() {
+    return true;
+}
