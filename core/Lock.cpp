@@ -1,12 +1,13 @@
-#include <cerrno>
 #include <cstdlib>
-#include <semaphore.h>
 
 #include "NuvLib/Core.h"
+// The platform's semaphore, from the include path of the object library
+// that compiles this file.
+#include "LockSemaphore.h"
 
 struct Nuv_Lock {
     int32_t count; // unused
-    sem_t sem;
+    Nuv_LockSemaphore sem;
     uint8_t valid;
 };
 
@@ -16,7 +17,7 @@ Nuv_Lock* Nuv_LockCreate() {
     auto* lock = static_cast<Nuv_Lock*>(std::calloc(1, sizeof(Nuv_Lock)));
     if (lock == nullptr)
         return nullptr;
-    if (sem_init(&lock->sem, 0, 0) != 0) {
+    if (!Nuv_LockSemaphoreCreate(lock->sem)) {
         std::free(lock);
         return nullptr;
     }
@@ -25,23 +26,18 @@ Nuv_Lock* Nuv_LockCreate() {
 }
 
 bool Nuv_LockAcquire(Nuv_Lock* lock) {
-    if (lock == nullptr || !lock->valid)
-        return false;
-    int rc;
-    while ((rc = sem_wait(&lock->sem)) != 0 && errno == EINTR) {
-    }
-    return rc == 0;
+    return lock != nullptr && lock->valid && Nuv_LockSemaphoreWait(lock->sem);
 }
 
 void Nuv_LockRelease(Nuv_Lock* lock) {
     if (lock != nullptr)
-        sem_post(&lock->sem);
+        Nuv_LockSemaphorePost(lock->sem);
 }
 
 void Nuv_LockDelete(Nuv_Lock* lock) {
     if (lock == nullptr)
         return;
-    sem_post(&lock->sem);
-    sem_destroy(&lock->sem);
+    Nuv_LockSemaphorePost(lock->sem);
+    Nuv_LockSemaphoreDestroy(lock->sem);
     std::free(lock);
 }
