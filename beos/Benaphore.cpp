@@ -2,15 +2,20 @@
 
 // A semaphore that cannot be created leaves the benaphore invalid, so every
 // queue operation returns at once instead of waiting on it.
-Nuv_Benaphore::Nuv_Benaphore() : count(0), sem(create_sem(0, "LockedQueue")), valid(sem >= 0) {
+Nuv_Benaphore::Nuv_Benaphore()
+    : count(0), sem(create_sem(0, "LockedQueue")), valid(sem >= 0), counter(false) {
     if (valid)
         Release();
 }
 
+Nuv_Benaphore::Nuv_Benaphore(const char* name)
+    : count(0), sem(create_sem(0, name)), valid(sem >= 0), counter(true) {}
+
 Nuv_Benaphore::~Nuv_Benaphore() {
     if (!valid)
         return;
-    Lock();
+    if (!counter)
+        Lock();
     // Waiters wake to find the benaphore no longer valid.
     __atomic_store_n(&valid, uint8(0), __ATOMIC_RELEASE);
     while (__atomic_load_n(&count, __ATOMIC_ACQUIRE) <= 0)

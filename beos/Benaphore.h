@@ -11,8 +11,13 @@
 class Nuv_Benaphore {
   public:
     Nuv_Benaphore();
-    /* Takes the benaphore, then wakes every thread still waiting for it
-       (they fail) and deletes the semaphore. */
+    /* A count of tokens instead of a lock: starts with none, Lock takes one
+       (waiting while there is none) and Release gives one; the semaphore is
+       named name. */
+    explicit Nuv_Benaphore(const char* name);
+    /* Takes the benaphore (a token counter does not wait for a token), then
+       wakes every thread still waiting for it (they fail) and deletes the
+       semaphore. */
     ~Nuv_Benaphore();
     Nuv_Benaphore(const Nuv_Benaphore&) = delete;
     Nuv_Benaphore& operator=(const Nuv_Benaphore&) = delete;
@@ -24,6 +29,7 @@ class Nuv_Benaphore {
     int32 count; // changed only by atomic addition
     sem_id sem;
     uint8 valid;
+    bool counter;
 };
 
 #endif

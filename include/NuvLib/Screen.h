@@ -218,11 +218,19 @@ NUV_EXPORT bool Nuv_ScreenGetCursorPos(int32_t* x, int32_t* y);
     returns 0. Without a screen: "Nuv_ScreenSetCursorPos: Unimplemented",
     -1. */
 NUV_EXPORT int32_t Nuv_ScreenSetCursorPos(int32_t x, int32_t y);
-#ifdef NUV_PLATFORM_QNX
+#if defined(NUV_PLATFORM_QNX)
 /** The window's position on the desktop, each coordinate as an unsigned
     16-bit number (a window at x = -5 reports 65531); true. */
 NUV_EXPORT bool Nuv_ScreenGetPosition(int32_t* x, int32_t* y);
 /** The requested scale. */
+NUV_EXPORT int32_t Nuv_ScreenGetScale(void);
+#elif defined(NUV_PLATFORM_BEOS)
+/** BeOS (whose games are built with NUV_PLATFORM_BEOS): the window's
+    top-left corner on the screen, true; in full screen 0, 0. False without a
+    screen. */
+NUV_EXPORT bool Nuv_ScreenGetPosition(int32_t* x, int32_t* y);
+/** The scale last asked for (1 or 2); in full screen the scale in effect
+    (d_scale) follows the picture's size instead. 0 without a screen. */
 NUV_EXPORT int32_t Nuv_ScreenGetScale(void);
 #else
 /** Linux: prints "Nuv_ScreenGetPosition: Unimplemented", false (the first

@@ -51,6 +51,47 @@ BEKITS_EXPORT void bekits_set_bitmap_space(int32 space);
    would be. */
 BEKITS_EXPORT void bekits_set_sound_capture(const char* hostWavPath);
 
+/* The window server and the simulated devices, driven from outside the
+   game: the desktop mode the windows live on, keys by BeOS key code, the
+   pointer and its buttons, other applications' windows in front of the
+   game's, workspaces, the close button, and the frame buffer read back.
+   Each returns once the window server has carried it out. */
+
+/* The desktop mode outside full screen: depth 8, 15, 16 or 32 (8 shows the
+   system palette); 800x600 at 32 bits until set. B_BAD_VALUE for another
+   depth. Call it before the game opens a window. */
+BEKITS_EXPORT status_t bekits_set_desktop_mode(int32 width, int32 height, int32 depth);
+
+/* Presses or releases the key of a BeOS key code (1 to 127). */
+BEKITS_EXPORT void bekits_press_key(uint8 key);
+BEKITS_EXPORT void bekits_release_key(uint8 key);
+
+/* Moves the pointer to screen pixel (x, y); sets the buttons held (bit 0
+   primary, bit 1 secondary, bit 2 tertiary). */
+BEKITS_EXPORT void bekits_move_pointer(int32 x, int32 y);
+BEKITS_EXPORT void bekits_set_buttons(uint32 buttons);
+
+/* Another application's window, in front of every window of the game,
+   filled with 0xRRGGBB: left, top, right, bottom in screen pixels,
+   inclusive. Returns its id (from 1). */
+BEKITS_EXPORT int32 bekits_open_cover(int32 left, int32 top, int32 right, int32 bottom, uint32 rgb);
+BEKITS_EXPORT void bekits_move_cover(int32 id, int32 left, int32 top);
+BEKITS_EXPORT void bekits_close_cover(int32 id);
+
+/* Shows workspace n; the game's windows live on workspace 0. */
+BEKITS_EXPORT void bekits_switch_workspace(uint32 workspace);
+/* The close button of the game's front window. */
+BEKITS_EXPORT void bekits_press_close_button(void);
+/* The application hides the pointer. */
+BEKITS_EXPORT bool bekits_cursor_hidden(void);
+
+/* The screen as width x height 0x00RRGGBB pixels, row after row (through
+   the palette in 8-bit modes), into pixels when it holds that many; returns
+   width x height and stores the size. */
+BEKITS_EXPORT int32 bekits_read_screen(uint32* pixels, int32 capacity, int32* width, int32* height);
+/* The screen as a PNG file on the host; false when it cannot be written. */
+BEKITS_EXPORT bool bekits_write_png(const char* hostPath);
+
 #ifdef __cplusplus
 }
 #endif

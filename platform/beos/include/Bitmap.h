@@ -3,14 +3,8 @@
 
 /* Interface Kit: an off-screen bitmap. */
 
+#include "GraphicsDefs.h"
 #include "Rect.h"
-
-enum color_space {
-    B_NO_COLOR_SPACE = 0,
-    B_RGB32 = 1, /* blue, green, red, unused: 4 bytes a pixel */
-    B_RGB24 = 2, /* blue, green, red: 3 bytes a pixel */
-    B_CMAP8 = 3  /* system palette indices: 1 byte a pixel */
-};
 
 class BEKITS_EXPORT BBitmap {
   public:

@@ -23,6 +23,9 @@ class BRect {
     int32 IntegerHeight() const { return int32(bottom - top); }
     bool IsValid() const { return left <= right && top <= bottom; }
     BPoint LeftTop() const { return BPoint(left, top); }
+    bool Contains(BPoint p) const {
+        return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom;
+    }
     float left, top, right, bottom;
 };
 

@@ -2,34 +2,92 @@
 #define BEKITS_WINDOW_H
 
 /* Interface Kit: a window, a looper with a thread of its own that belongs
-   to the application. */
+   to the application, placed on the desktop by the window server. Its
+   views are its children; hooks (QuitRequested, WindowActivated and the
+   views' Draw and MouseMoved) run on the window's thread with the window
+   locked. Show, Hide, MoveTo and ResizeTo return once the server has
+   carried them out. */
 
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "GraphicsDefs.h"
 #include "Looper.h"
 #include "Rect.h"
 
+class BView;
+
 enum window_type { B_TITLED_WINDOW = 1 };
+enum window_look { B_TITLED_WINDOW_LOOK = 1 };
+enum window_feel { B_NORMAL_WINDOW_FEEL = 0 };
+enum : uint32 { B_NOT_RESIZABLE = 0x02, B_NOT_ZOOMABLE = 0x40 };
+enum : uint32 { B_CURRENT_WORKSPACE = 0 };
 
 class BEKITS_EXPORT BWindow : public BLooper {
   public:
     BWindow(BRect frame, const char* title, window_type type, uint32 flags);
+    BWindow(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags,
+            uint32 workspace = B_CURRENT_WORKSPACE);
     virtual ~BWindow();
 
-    /* Shows the window; the first call starts its loop. */
+    /* Shows the window and brings it to the front; the first call starts
+       its loop. */
     virtual void Show();
     virtual void Hide();
     bool IsHidden() const;
+    /* Ends the window's thread and deletes the window; from another
+       thread, with the window locked. */
     void Quit() override;
+    /* Returns once the server has carried out everything asked before. */
+    void Sync();
 
+    void AddChild(BView* view);
+    bool RemoveChild(BView* view);
+    BView* ChildAt(int32 index) const;
+    int32 CountChildren() const;
+
+    /* The content area on screen, inclusive. */
     BRect Frame() const;
+    void MoveTo(float x, float y);
+    /* The content becomes (width + 1) x (height + 1) pixels. */
+    void ResizeTo(float width, float height);
     const char* Title() const;
+    void SetTitle(const char* title);
+    bool IsActive() const;
+    virtual void WindowActivated(bool active);
 
+  protected:
     bool QuitRequested() override;
+    void DispatchMessage(BMessage* message) override;
 
   private:
+    friend class WindowServer;
+    void Init(const char* title);
+    // Runs fn on the window's thread, with the window locked.
+    void PostCall(std::function<void()> fn);
+
     BRect frame;
     char title[256];
-    int32 hidden; // Show and Hide nest, as counts
     bool running;
+    std::mutex callLock;
+    std::deque<std::function<void()>> calls;
+    // Kept by the window server, under its state lock.
+    std::vector<BView*> children;
+    clipping_rect content;
+    std::vector<clipping_rect> visible; // parts of content on screen
+    bool shown;
+    bool active;
+    uint32 workspace;
+    bool directConnected;
+
+  protected:
+    // Starts the window's thread, once.
+    void StartLoop();
+    // What the window is to the server.
+    bool direct;
+    bool fullScreen;
 };
 
 #endif

@@ -1,0 +1,592 @@
+// The screen API of the BeOS deliverable: the record, the two backends,
+// presentation straight into the frame buffer on the game's thread or on
+// "Blitter Thread", and the switch between window and full screen.
+//
+// Choices of this implementation:
+// - A switch between window and full screen holds a token of blitdone, so
+//   that the blitter is idle and starts no presentation while the backend
+//   (and with it d_buffer and clipregion) is replaced.
+// - The immediate presentations of Nuv_ScreenSetScale and
+//   Nuv_ScreenSetColorList run between Nuv_ScreenDirectGetBuffer and
+//   Nuv_ScreenDirectReleaseBuffer, like every other presentation.
+// - Every converted rectangle is also kept inside the picture and the
+//   display mode, so that the inclusive reading of the game's rectangles
+//   (one pixel wider and higher) or a full-screen game larger than its mode
+//   never reads past the back buffer or writes past the frame buffer.
+// - When memory runs out in Nuv_ScreenCreate it prints
+//   "Nuv_ScreenCreate: Failed" and returns false with no screen left.
+
+#include <Application.h>
+#include <Screen.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "BeDisplay.h"
+#include "beos/Benaphore.h"
+#include "NuvLib/BeOS.h"
+#include "NuvLib/Pixmap.h"
+#include "core/Hooks.h"
+#include "core/Process.h"
+#include "display/Backend.h"
+#include "display/Present.h"
+#include "display/ScreenCommon.h"
+
+int32_t Nuv_MTBlitter = 1;
+int32_t Nuv_ScreenFull = 0;
+uint8_t spal8[256] = {
+#define NUV_ROW(n)                                                                                 \
+    n, n + 1, n + 2, n + 3, n + 4, n + 5, n + 6, n + 7, n + 8, n + 9, n + 10, n + 11, n + 12,      \
+        n + 13, n + 14, n + 15
+    NUV_ROW(0),   NUV_ROW(16),  NUV_ROW(32),  NUV_ROW(48),  NUV_ROW(64),  NUV_ROW(80),
+    NUV_ROW(96),  NUV_ROW(112), NUV_ROW(128), NUV_ROW(144), NUV_ROW(160), NUV_ROW(176),
+    NUV_ROW(192), NUV_ROW(208), NUV_ROW(224), NUV_ROW(240),
+#undef NUV_ROW
+};
+
+namespace {
+
+int32_t Now() {
+    return int32_t(system_time() / 1000);
+}
+
+int32_t Sleep(int32_t ms) {
+    snooze(bigtime_t(ms) * 1000);
+    return 0;
+}
+
+bool Full() {
+    return __atomic_load_n(&Nuv_ScreenFull, __ATOMIC_ACQUIRE) != 0;
+}
+
+Nuv_BeWindow* Window(Nuv_ScreenDesc* s) {
+    return Full() ? nullptr : static_cast<Nuv_BeWindow*>(s->backend);
+}
+
+Nuv_BeScreen* FullScreen(Nuv_ScreenDesc* s) {
+    return Full() ? static_cast<Nuv_BeScreen*>(s->backend) : nullptr;
+}
+
+uint32 SpaceFor(int32_t width, int32_t depth) {
+    if (depth == 8)
+        return width == 800 ? B_8_BIT_800x600 : width == 1024 ? B_8_BIT_1024x768 : B_8_BIT_640x480;
+    return width == 800 ? B_16_BIT_800x600 : width == 1024 ? B_16_BIT_1024x768 : B_16_BIT_640x480;
+}
+
+void* CreateBackend(Nuv_ScreenDesc* s) {
+    if (Full()) {
+        Nuv_StoreShared(s->d_scale, Nuv_BeFullScale(s->width, s->height));
+        status_t status;
+        return new Nuv_BeScreen(s->title, uint32(s->mode), s, &status);
+    }
+    Nuv_StoreShared(s->d_scale, Nuv_LoadShared(s->scale));
+    return new Nuv_BeWindow(s->title, s);
+}
+
+void CloseBackend(Nuv_ScreenDesc* s, bool hide) {
+    if (!s->backend)
+        return;
+    if (Full())
+        Nuv_BeCloseWindow(static_cast<Nuv_BeScreen*>(s->backend), hide);
+    else
+        Nuv_BeCloseWindow(static_cast<Nuv_BeWindow*>(s->backend), false);
+    s->backend = nullptr;
+}
+
+void CallInit() {
+    if (Nuv_EventVoidFunc init = Nuv_HookRead(Nuv_EventInit))
+        init();
+}
+
+void CallCleanup() {
+    if (Nuv_EventVoidFunc cleanup = Nuv_HookRead(Nuv_EventCleanup))
+        cleanup();
+}
+
+// A pending keypad Enter switch, taken once.
+void TakeToggle() {
+    if (__atomic_exchange_n(&togglefullscreen, 0, __ATOMIC_ACQ_REL))
+        Nuv_ScreenSetFullscreen(!Full());
+}
+
+// Presents the whole back buffer at once, without pacing, with the display
+// buffer held; the caller has not taken the back buffer.
+void PresentWhole() {
+    Nuv_BackBufferDesc desc;
+    if (!Nuv_ScreenGetBackBuffer(&desc))
+        return;
+    Nuv_ScreenAddModifiedRect(0, 0, Nuv_Screen->width, Nuv_Screen->height);
+    if (Nuv_ScreenDirectGetBuffer()) {
+        Nuv_ScreenDirectBlit(0);
+        Nuv_ScreenDirectReleaseBuffer();
+    }
+    Nuv_ScreenReleaseBackBuffer();
+}
+
+// The system or hardware palette for colours first to first + count - 1,
+// and the tables; what Nuv_ScreenSetColorList does before presenting.
+void LoadColors(const Nuv_ColorEntry* colours, int32_t first, int32_t count) {
+    Nuv_ScreenDesc* s = Nuv_Screen;
+    Nuv_ScreenDirectSetPalette8(colours, first, count);
+    Nuv_ScreenFillColorTables(colours, first, count);
+    Nuv_BeScreen* screen = FullScreen(s);
+    if (!screen)
+        return;
+    rgb_color list[256];
+    for (int32_t i = 0; i < 256; ++i)
+        list[i] = {uint8(s->pal32[i] >> 16), uint8(s->pal32[i] >> 8), uint8(s->pal32[i]), 255};
+    for (int32_t i = 0; i < count; ++i)
+        if (first + i >= 0 && first + i < 256)
+            list[first + i] = {uint8(colours[i].red), uint8(colours[i].green),
+                               uint8(colours[i].blue), 255};
+    screen->SetColorList(list, 0, 255);
+}
+
+void Convert(Nuv_ScreenDesc* s, int32_t scale, const Nuv_RectStruct& r) {
+    const int32_t x = r.left, y = r.top, w = r.right - r.left + 1, h = r.bottom - r.top + 1;
+    const int32_t pitch = s->d_pitch;
+    const bool one = scale == 1;
+    switch (s->d_depth) {
+    case 8: {
+        auto* dst = static_cast<uint8_t*>(s->d_buffer);
+        if (one)
+            Nuv_PixmapConvertRect8to8(s->buffer, s->pitch, dst, pitch, x, y, w, h,
+                                      Full() ? spal8 : s->pal8);
+        else
+            Nuv_PixmapConvertRect8to8x2(s->buffer, s->pitch, dst, pitch, x, y, w, h, s->pal8);
+        break;
+    }
+    case 15:
+    case 16: {
+        auto* dst = static_cast<uint16_t*>(s->d_buffer);
+        const uint16_t* table = s->d_depth == 15 ? s->pal15 : s->pal16;
+        (one ? Nuv_PixmapConvertRect8to16 : Nuv_PixmapConvertRect8to16x2)(
+            s->buffer, s->pitch, dst, pitch / 2, x, y, w, h, table);
+        break;
+    }
+    case 32:
+        (one ? Nuv_PixmapConvertRect8to32 : Nuv_PixmapConvertRect8to32x2)(
+            s->buffer, s->pitch, static_cast<uint32_t*>(s->d_buffer), pitch / 4, x, y, w, h,
+            s->pal32);
+        break;
+    default:
+        break;
+    }
+}
+
+// The whole picture at twice its size, centred in the 8-bit mode.
+void ConvertCentred(Nuv_ScreenDesc* s, int32_t scale) {
+    const int32_t dw = Nuv_LoadShared(s->d_width), dh = Nuv_LoadShared(s->d_height);
+    auto* dst = static_cast<uint8_t*>(s->d_buffer);
+    if (2 * s->width < dw)
+        dst += (dw - 2 * s->width) / 2;
+    if (2 * s->height < dh)
+        dst += size_t((dh - 2 * s->height) / 2) * size_t(s->d_pitch);
+    Nuv_PixmapConvertRect8to8x2(s->buffer, s->pitch, dst, s->d_pitch, 0, 0, s->width * scale,
+                                s->height * scale, spal8);
+}
+
+int32_t BlitterThread(void* arg);
+
+} // namespace
+
+Nuv_FramePacer& Nuv_ScreenPacer() {
+    static Nuv_FramePacer pacer({Now, Sleep});
+    return pacer;
+}
+
+int32_t Nuv_ScreenDirectBlit(int32_t pace) {
+    Nuv_ScreenDesc* s = Nuv_Screen;
+    Nuv_FramePacer& pacer = Nuv_ScreenPacer();
+    pacer.Start();
+    if (!s)
+        return 0;
+    if (!pacer.SkipPending()) {
+        const int32_t scale = Nuv_LoadShared(s->d_scale);
+        if (scale != 1 && s->d_depth == 8 && Full()) {
+            if (s->d_buffer)
+                ConvertCentred(s, scale);
+        } else if (s->d_buffer && s->clipregion) {
+            s->region->Scale(scale);
+            s->region->AndRegion(s->clipregion);
+            // Inside the picture and the display mode.
+            Nuv_Region bounds;
+            bounds.AddRect(0, 0, std::min(s->width * scale, Nuv_LoadShared(s->d_width)) - 1,
+                           std::min(s->height * scale, Nuv_LoadShared(s->d_height)) - 1);
+            s->region->AndRegion(&bounds);
+            for (int32_t i = 0; i < s->region->CountRects(); ++i)
+                if (const Nuv_RectStruct* r = s->region->RectAt(i))
+                    Convert(s, scale, *r);
+        }
+        s->region->MakeEmpty();
+    }
+    if (pace == 0)
+        return 0;
+    return pacer.EndFrame();
+}
+
+bool Nuv_ScreenCreate(const char* title, int32_t width, int32_t height, int32_t depth) {
+    std::printf("Create %d x %d x %d\n", width, height, depth);
+    if (depth != 8 && depth != 16)
+        Nuv_Debugger("ACK!  depth!=8!");
+    if (Nuv_Screen)
+        Nuv_ScreenClose();
+    const uint32 space = SpaceFor(width, depth);
+    auto* s = static_cast<Nuv_ScreenDesc*>(std::calloc(1, sizeof(Nuv_ScreenDesc)));
+    if (s) {
+        s->width = width;
+        s->height = height;
+        s->depth = depth;
+        s->pitch = (depth + 1) / 8 * width;
+        s->buffer = static_cast<uint8_t*>(std::malloc(size_t(height) * size_t(s->pitch)));
+        s->mode = int32_t(space);
+        s->scale = 1;
+        s->title = strdup(title ? title : "");
+        s->region = new (std::nothrow) Nuv_Region();
+        if (Nuv_MTBlitter) {
+            s->bitmaplock = new (std::nothrow) Nuv_Benaphore("Bitmap sem");
+            s->startblit = new (std::nothrow) Nuv_Benaphore("Start Blit sem");
+            s->blitdone = new (std::nothrow) Nuv_Benaphore("Blit Done Sem");
+        }
+    }
+    if (!s || !s->buffer || !s->title || !s->region ||
+        (Nuv_MTBlitter && (!s->bitmaplock || !s->startblit || !s->blitdone))) {
+        if (s) {
+            std::free(s->buffer);
+            std::free(s->title);
+            delete s->region;
+            delete s->bitmaplock;
+            delete s->startblit;
+            delete s->blitdone;
+            std::free(s);
+        }
+        std::printf("Nuv_ScreenCreate: Failed\n");
+        return false;
+    }
+    Nuv_Screen = s;
+    if (Nuv_MTBlitter) {
+        s->bitmaplock->Release();
+        s->blitrunning = 1;
+        s->blitthread = Nuv_ThreadSpawn(BlitterThread, "Blitter Thread", s);
+    }
+    s->backend = CreateBackend(s);
+    return true;
+}
+
+bool Nuv_ScreenShow(bool show) {
+    if (show)
+        CallInit();
+    Nuv_ScreenDesc* s = Nuv_Screen;
+    if (!s || !s->backend)
+        return false;
+    if (Nuv_BeScreen* screen = FullScreen(s)) {
+        if (show) {
+            screen->Show();
+            Nuv_ScreenFlip();
+        } else {
+            screen->Hide();
+        }
+    } else if (show) {
+        Window(s)->Show();
+    } else {
+        Window(s)->Hide();
+    }
+    return true;
+}
+
+void Nuv_ScreenClose(void) {
+    Nuv_ScreenDesc* s = Nuv_Screen;
+    if (!s)
+        return;
+    if (s->blitthread) {
+        s->blitdone->Lock();
+        __atomic_store_n(&s->blitrunning, 0, __ATOMIC_RELEASE);
+        s->startblit->Release();
+        Nuv_ThreadWait(s->blitthread);
+    }
+    CallCleanup();
+    CloseBackend(s, true);
+    delete s->region;
+    std::free(s->title);
+    delete s->bitmaplock;
+    delete s->startblit;
+    delete s->blitdone;
+    std::free(s);
+    Nuv_Screen = nullptr;
+}
+
+void Nuv_ScreenFlip(void) {
+    Nuv_ScreenDesc* s = Nuv_Screen;
+    if (!s)
+        return;
+    if (__atomic_load_n(&quiting, __ATOMIC_ACQUIRE)) {
+        Nuv_EventVoidFunc quit = Nuv_HookRead(Nuv_EventQuit);
+        if (!quit)
+            Nuv_ExitProcess(0);
+        quit();
+    }
+    TakeToggle();
+    if (s->blitthread) {
+        s->bitmaplock->Lock();
+        s->blitdone->Lock();
+        s->startblit->Release();
+        return;
+    }
+    int32_t ahead = 0;
+    if (Nuv_ScreenDirectGetBuffer()) {
+        ahead = Nuv_ScreenDirectBlit(1);
+        Nuv_ScreenDirectReleaseBuffer();
+    }
+    if (ahead > 0)
+        snooze(bigtime_t(ahead) * 1000);
+}
+
+namespace {
+
+int32_t BlitterThread(void*) {
+    Nuv_ScreenDesc* s = Nuv_Screen;
+    if (!s)
+        return -1;
+    s->blitdone->Release();
+    while (__atomic_load_n(&s->blitrunning, __ATOMIC_ACQUIRE)) {
+        s->startblit->Lock();
+        if (!__atomic_load_n(&s->blitrunning, __ATOMIC_ACQUIRE))
+            break;
+        int32_t ahead = 0;
+        if (Nuv_ScreenDirectGetBuffer()) {
+            ahead = Nuv_ScreenDirectBlit(1);
+            Nuv_ScreenDirectReleaseBuffer();
+        }
+        s->bitmaplock->Release();
+        if (ahead > 0)
+            snooze(bigtime_t(ahead) * 1000);
+        s->blitdone->Release();
+    }
+    return 0;
+}
+
+} // namespace
+
+bool Nuv_ScreenGetBackBuffer(Nuv_BackBufferDesc* desc) {
+    Nuv_ScreenDesc* s = Nuv_Screen;
+    if (!s)
+        return false;
+    if (s->blitthread)
+        s->bitmaplock->Lock();
+    desc->buffer = s->buffer;
+    desc->width = s->width;
+    desc->height = s->height;
+    desc->pitch = s->pitch;
+    desc->depth = s->depth;
+    Nuv_StoreShared(s->locked, 1);
+    return true;
+}
+
+void Nuv_ScreenReleaseBackBuffer(void) {
+    Nuv_ScreenDesc* s = Nuv_Screen;
+    if (!s)
+        return;
+    Nuv_StoreShared(s->locked, 0);
+    if (s->blitthread)
+        s->bitmaplock->Release();
+}
+
+bool Nuv_ScreenDirectGetBuffer(void) {
+    Nuv_ScreenDesc* s = Nuv_Screen;
+    if (!s || !s->backend)
+        return false;
+    if (Nuv_BeScreen* screen = FullScreen(s))
+        return screen->Acquire();
+    return Window(s)->Acquire();
+}
+
+void Nuv_ScreenDirectReleaseBuffer(void) {
+    Nuv_ScreenDesc* s = Nuv_Screen;
+    if (!s || !s->backend)
+        return;
+    if (Nuv_BeScreen* screen = FullScreen(s))
+        screen->Release();
+    else
+        Window(s)->Release();
+}
+
+bool Nuv_ScreenSetFullscreen(bool on) {
+    if (int32_t(on) == Full())
+        return on;
+    Nuv_ScreenDesc* s = Nuv_Screen;
+    if (!s) {
+        __atomic_store_n(&Nuv_ScreenFull, int32_t(on), __ATOMIC_RELEASE);
+        return on;
+    }
+    // The blitter stays idle while the backend is replaced.
+    if (s->blitthread)
+        s->blitdone->Lock();
+    CallCleanup();
+    CloseBackend(s, false);
+    __atomic_store_n(&Nuv_ScreenFull, int32_t(on), __ATOMIC_RELEASE);
+    s->backend = CreateBackend(s);
+    if (on) {
+        FullScreen(s)->Show();
+        LoadColors(nullptr, 0, 0);
+    } else {
+        Window(s)->Show();
+    }
+    if (s->blitthread)
+        s->blitdone->Release();
+    CallInit();
+    if (Nuv_EventRedrawFunc redraw = Nuv_HookRead(Nuv_EventRedraw)) {
+        Nuv_RectStruct whole = {0, 0, s->width, s->height};
+        redraw(&whole);
+    }
+    return on;
+}
+
+bool Nuv_ScreenIsFullscreen(void) {
+    return Full();
+}
+
+void Nuv_ScreenSetMultithreaded(bool on) {
+    Nuv_MTBlitter = on;
+}
+
+void Nuv_ScreenSetScale(int32_t scale) {
+    Nuv_ScreenDesc* s = Nuv_Screen;
+    if (!s)
+        return;
+    if (scale != 1 && scale != 2) {
+        Nuv_Debugger("Invalid scale!");
+        return;
+    }
+    if (scale == Nuv_LoadShared(s->scale))
+        return;
+    Nuv_StoreShared(s->scale, scale);
+    if (Full()) {
+        Nuv_StoreShared(s->d_scale, Nuv_BeFullScale(s->width, s->height));
+        return;
+    }
+    Nuv_StoreShared(s->d_scale, scale);
+    Nuv_BeWindow* window = Window(s);
+    if (window && window->Lock()) {
+        window->ResizeTo(float(s->width * scale - 1), float(s->height * scale - 1));
+        Nuv_StoreShared(s->d_width, s->width * scale);
+        Nuv_StoreShared(s->d_height, s->height * scale);
+        window->Unlock();
+    }
+    PresentWhole();
+}
+
+int32_t Nuv_ScreenGetScale(void) {
+    return Nuv_Screen ? Nuv_LoadShared(Nuv_Screen->scale) : 0;
+}
+
+void Nuv_ScreenSetColorList(const Nuv_ColorEntry* colours, int32_t first, int32_t count,
+                            int32_t update) {
+    Nuv_ScreenDesc* s = Nuv_Screen;
+    if (!s)
+        return;
+    TakeToggle();
+    LoadColors(colours, first, count);
+    if (Full() || !update)
+        return;
+    if (Nuv_LoadShared(s->locked))
+        Nuv_ScreenAddModifiedRect(-1, 0, 0, 0);
+    else
+        PresentWhole();
+}
+
+void Nuv_ScreenGetColorList(Nuv_ColorEntry* colours, int32_t first, int32_t count) {
+    Nuv_ScreenDesc* s = Nuv_Screen;
+    if (!s)
+        return;
+    for (int32_t i = 0; i < count; ++i) {
+        const uint32_t c = s->pal32[(first + i) & 0xff];
+        colours[i] = {int32_t(c >> 16 & 0xff), int32_t(c >> 8 & 0xff), int32_t(c & 0xff)};
+    }
+}
+
+void Nuv_ScreenDirectSetPalette8(const Nuv_ColorEntry* colours, int32_t first, int32_t count) {
+    Nuv_ScreenDesc* s = Nuv_Screen;
+    if (!s)
+        return;
+    BScreen screen;
+    for (int32_t i = 0; i < count; ++i)
+        if (first + i >= 0 && first + i < 256)
+            s->pal8[first + i] = screen.IndexForColor(
+                uint8(colours[i].red), uint8(colours[i].green), uint8(colours[i].blue), 255);
+}
+
+void Nuv_ScreenClear(int32_t value) {
+    std::printf("clear\n");
+    Nuv_BackBufferDesc desc;
+    if (!Nuv_ScreenGetBackBuffer(&desc))
+        return;
+    Nuv_PixmapFillRect8(desc.buffer, desc.width, 0, 0, desc.width, desc.height, value);
+    Nuv_ScreenReleaseBackBuffer();
+}
+
+void Nuv_ScreenSetTitle(const char* title) {
+    Nuv_ScreenDesc* s = Nuv_Screen;
+    if (!s)
+        return;
+    char* copy = strdup(title ? title : "");
+    if (!copy)
+        return;
+    std::free(s->title);
+    s->title = copy;
+    Nuv_BeWindow* window = Window(s);
+    if (window && window->Lock()) {
+        window->SetTitle(copy);
+        window->Unlock();
+    }
+}
+
+bool Nuv_ScreenShowCursor(bool show) {
+    __atomic_store_n(&Nuv_ShowCursor, show, __ATOMIC_RELAXED);
+    return show;
+}
+
+int32_t Nuv_ScreenSetCursorPos(int32_t x, int32_t y) {
+    if (!Full() && be_app) {
+        BWindow* window = be_app->WindowAt(0);
+        if (window && window->Lock()) {
+            const BRect frame = window->Frame();
+            x += int32_t(frame.left);
+            y += int32_t(frame.top);
+            window->Unlock();
+        }
+    }
+    return set_mouse_position(x, y);
+}
+
+bool Nuv_ScreenGetPosition(int32_t* x, int32_t* y) {
+    if (Full()) {
+        *x = 0;
+        *y = 0;
+        return true;
+    }
+    Nuv_ScreenDesc* s = Nuv_Screen;
+    if (!s || !s->backend)
+        return false;
+    Window(s)->GetPosition(x, y);
+    return true;
+}
+
+bool Nuv_ScreenSetPosition(int32_t x, int32_t y) {
+    Nuv_ScreenDesc* s = Nuv_Screen;
+    if (Full()) {
+        if (s) {
+            s->posx = x;
+            s->posy = y;
+        }
+        return true;
+    }
+    if (!s || !s->backend)
+        return false;
+    s->posx = x;
+    s->posy = y;
+    Window(s)->SetPosition(x, y);
+    return true;
+}

@@ -1,0 +1,28 @@
+#ifndef BEKITS_GRAPHICSDEFS_H
+#define BEKITS_GRAPHICSDEFS_H
+
+/* Interface Kit: colours, pixel formats and screen rectangles. */
+
+#include "SupportDefs.h"
+
+/* Inclusive rectangle of screen pixels. */
+struct clipping_rect {
+    int32 left, top, right, bottom;
+};
+
+struct rgb_color {
+    uint8 red, green, blue, alpha;
+};
+
+/* Pixel formats of bitmaps and frame buffers. 15-bit pixels are 0RRRRRGG
+   GGGBBBBB and 16-bit ones RRRRRGGG GGGBBBBB, as native 16-bit words. */
+enum color_space {
+    B_NO_COLOR_SPACE = 0,
+    B_RGB32 = 1, /* blue, green, red, unused: 4 bytes a pixel (0x00RRGGBB words) */
+    B_RGB24 = 2, /* blue, green, red: 3 bytes a pixel */
+    B_CMAP8 = 3, /* palette indices: 1 byte a pixel */
+    B_RGB16 = 5,
+    B_RGB15 = 0x10
+};
+
+#endif

@@ -1,0 +1,55 @@
+#ifndef BEKITS_WINDOWSCREEN_H
+#define BEKITS_WINDOWSCREEN_H
+
+/* Game Kit: a window that takes over the whole display in a mode of its
+   own while it is shown on the current workspace, writing straight into
+   the frame buffer. */
+
+#include "GraphicsDefs.h"
+#include "Window.h"
+
+/* Screen spaces. */
+enum : uint32 {
+    B_8_BIT_640x480 = 1,
+    B_8_BIT_800x600 = 2,
+    B_8_BIT_1024x768 = 4,
+    B_16_BIT_640x480 = 32,
+    B_16_BIT_800x600 = 64,
+    B_16_BIT_1024x768 = 128,
+};
+
+struct graphics_card_info {
+    void* frame_buffer;
+    int16 bytes_per_row;
+    int16 bits_per_pixel;
+    int16 width;
+    int16 height;
+};
+
+class BEKITS_EXPORT BWindowScreen : public BWindow {
+  public:
+    /* *error gets B_OK, or B_BAD_VALUE for an unknown space. */
+    BWindowScreen(const char* title, uint32 space, status_t* error, bool debugging = false);
+    ~BWindowScreen() override;
+
+    void Show() override;
+    void Hide() override;
+    /* Null while the screen is not connected. */
+    graphics_card_info* CardInfo();
+    /* Sets palette entries first to last of the mode. */
+    void SetColorList(const rgb_color* list, int32 first, int32 last);
+
+    /* Called on the window server's thread when the frame buffer becomes
+       usable (true), and before it stops being usable (false): the mode
+       is left, or the user shows another workspace. */
+    virtual void ScreenConnected(bool active);
+
+  private:
+    friend class WindowServer;
+    int32 modeWidth, modeHeight, modeDepth;
+    rgb_color colors[256];
+    graphics_card_info card;
+    bool connected;
+};
+
+#endif

@@ -1,0 +1,250 @@
+// Interface Kit: windows and views, placed by the window server.
+
+#include <algorithm>
+#include <cstdio>
+
+#include "Application.h"
+#include "View.h"
+#include "Window.h"
+#include "WindowServer.h"
+#include "platform/desktop/Desktop.h"
+
+namespace {
+
+// The message that runs a window's queued calls.
+constexpr uint32 kWindowCall = BEKITS_CODE('_', 'W', 'C', 'L');
+
+clipping_rect ContentOf(BRect frame) {
+    return {int32(frame.left), int32(frame.top), int32(frame.right), int32(frame.bottom)};
+}
+
+} // namespace
+
+BWindow::BWindow(BRect frame, const char* title, window_type, uint32)
+    : BLooper(title), frame(frame) {
+    Init(title);
+}
+
+BWindow::BWindow(BRect frame, const char* title, window_look, window_feel, uint32, uint32)
+    : BLooper(title), frame(frame) {
+    Init(title);
+}
+
+void BWindow::Init(const char* name) {
+    std::snprintf(title, sizeof title, "%s", name != nullptr ? name : "");
+    running = false;
+    content = ContentOf(frame);
+    shown = false;
+    active = false;
+    workspace = 0;
+    directConnected = false;
+    direct = false;
+    fullScreen = false;
+    WindowServer& server = WindowServer::Get();
+    server.Run([&] { server.AddWindow(this); });
+    if (be_app != nullptr)
+        be_app->AddWindow(this);
+}
+
+BWindow::~BWindow() {
+    if (be_app != nullptr)
+        be_app->RemoveWindow(this);
+    WindowServer& server = WindowServer::Get();
+    server.Run([&] { server.RemoveWindow(this); });
+    for (BView* view : children) {
+        view->window = nullptr;
+        delete view;
+    }
+}
+
+void BWindow::StartLoop() {
+    if (!running) {
+        running = true;
+        Run();
+    }
+}
+
+void BWindow::Show() {
+    StartLoop();
+    WindowServer& server = WindowServer::Get();
+    server.Run([&] { server.ShowWindow(this); });
+}
+
+void BWindow::Hide() {
+    WindowServer& server = WindowServer::Get();
+    server.Run([&] { server.HideWindow(this); });
+}
+
+bool BWindow::IsHidden() const {
+    std::lock_guard<std::recursive_mutex> guard(WindowServer::Get().State());
+    return !shown;
+}
+
+void BWindow::Quit() {
+    // Out of the application's list and off the screen first, so that
+    // nobody finds a window on its way out.
+    if (be_app != nullptr)
+        be_app->RemoveWindow(this);
+    Hide();
+    WindowServer& server = WindowServer::Get();
+    server.Run([&] { server.RemoveWindow(this); });
+    BLooper::Quit();
+}
+
+void BWindow::Sync() {
+    WindowServer::Get().Run([] {});
+}
+
+void BWindow::AddChild(BView* view) {
+    Lock();
+    WindowServer::Get().Run([&] {
+        children.push_back(view);
+        view->window = this;
+    });
+    Unlock();
+}
+
+bool BWindow::RemoveChild(BView* view) {
+    Lock();
+    bool found = false;
+    WindowServer::Get().Run([&] {
+        auto it = std::find(children.begin(), children.end(), view);
+        found = it != children.end();
+        if (found) {
+            children.erase(it);
+            view->window = nullptr;
+            view->pointerInside = false;
+        }
+    });
+    if (found)
+        view->DetachedFromWindow();
+    Unlock();
+    return found;
+}
+
+BView* BWindow::ChildAt(int32 index) const {
+    std::lock_guard<std::recursive_mutex> guard(WindowServer::Get().State());
+    return index >= 0 && size_t(index) < children.size() ? children[size_t(index)] : nullptr;
+}
+
+int32 BWindow::CountChildren() const {
+    std::lock_guard<std::recursive_mutex> guard(WindowServer::Get().State());
+    return int32(children.size());
+}
+
+BRect BWindow::Frame() const {
+    std::lock_guard<std::recursive_mutex> guard(WindowServer::Get().State());
+    return BRect(float(content.left), float(content.top), float(content.right),
+                 float(content.bottom));
+}
+
+void BWindow::MoveTo(float x, float y) {
+    WindowServer& server = WindowServer::Get();
+    server.Run([&] {
+        const clipping_rect c = content;
+        server.PlaceWindow(this, {int32(x), int32(y), int32(x) + (c.right - c.left),
+                                  int32(y) + (c.bottom - c.top)});
+    });
+}
+
+void BWindow::ResizeTo(float width, float height) {
+    WindowServer& server = WindowServer::Get();
+    server.Run([&] {
+        server.PlaceWindow(this, {content.left, content.top, content.left + int32(width),
+                                  content.top + int32(height)});
+    });
+}
+
+const char* BWindow::Title() const {
+    return title;
+}
+
+void BWindow::SetTitle(const char* newTitle) {
+    std::snprintf(title, sizeof title, "%s", newTitle != nullptr ? newTitle : "");
+    nuv_desktop::SetViewerTitle(title);
+}
+
+bool BWindow::IsActive() const {
+    std::lock_guard<std::recursive_mutex> guard(WindowServer::Get().State());
+    return active;
+}
+
+void BWindow::WindowActivated(bool) {}
+
+bool BWindow::QuitRequested() {
+    return true;
+}
+
+void BWindow::PostCall(std::function<void()> fn) {
+    {
+        std::lock_guard<std::mutex> guard(callLock);
+        calls.push_back(std::move(fn));
+    }
+    PostMessage(kWindowCall);
+}
+
+void BWindow::DispatchMessage(BMessage* message) {
+    if (message->what != kWindowCall) {
+        BLooper::DispatchMessage(message);
+        return;
+    }
+    std::function<void()> fn;
+    {
+        std::lock_guard<std::mutex> guard(callLock);
+        if (calls.empty())
+            return;
+        fn = std::move(calls.front());
+        calls.pop_front();
+    }
+    fn();
+}
+
+BView::BView(BRect frame, const char*, uint32 resizingMode, uint32)
+    : frame(frame), resizingMode(resizingMode), color{255, 255, 255, 255}, window(nullptr),
+      pointerInside(false) {}
+
+BView::~BView() {
+    if (window != nullptr)
+        window->RemoveChild(this);
+}
+
+void BView::SetViewColor(rgb_color c) {
+    std::lock_guard<std::recursive_mutex> guard(WindowServer::Get().State());
+    color = c;
+}
+
+rgb_color BView::ViewColor() const {
+    std::lock_guard<std::recursive_mutex> guard(WindowServer::Get().State());
+    return color;
+}
+
+BWindow* BView::Window() const {
+    std::lock_guard<std::recursive_mutex> guard(WindowServer::Get().State());
+    return window;
+}
+
+BRect BView::Bounds() const {
+    std::lock_guard<std::recursive_mutex> guard(WindowServer::Get().State());
+    return BRect(0, 0, frame.right - frame.left, frame.bottom - frame.top);
+}
+
+BRect BView::Frame() const {
+    std::lock_guard<std::recursive_mutex> guard(WindowServer::Get().State());
+    return frame;
+}
+
+void BView::GetMouse(BPoint* location, uint32* buttons, bool) {
+    const nuv_desktop::PointerState p = nuv_desktop::Pointer();
+    const clipping_rect r = WindowServer::Get().ViewOnScreen(this);
+    if (location != nullptr)
+        *location = BPoint(float(p.x - r.left), float(p.y - r.top));
+    // Desktop buttons 1, 2, 3 are left, middle, right.
+    if (buttons != nullptr)
+        *buttons = (p.buttons & 1 ? uint32(B_PRIMARY_MOUSE_BUTTON) : 0u) |
+                   (p.buttons & 4 ? uint32(B_SECONDARY_MOUSE_BUTTON) : 0u) |
+                   (p.buttons & 2 ? uint32(B_TERTIARY_MOUSE_BUTTON) : 0u);
+}
+
+void BView::Draw(BRect) {}
+void BView::MouseMoved(BPoint, uint32, const BMessage*) {}
+void BView::DetachedFromWindow() {}

@@ -1,0 +1,340 @@
+// The BeOS screens on the stand-in kits: what reaches the frame buffer in a
+// window and in full screen, at every depth and scale, under covering
+// windows and workspace switches, and the blitter's life.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+
+#include "BeGame.h"
+#include "ScreenGame.h"
+
+using namespace nuv_test;
+
+namespace {
+
+// In a game: on failure prints the condition, closes the screen (whose
+// blitter would keep the application alive) and makes the game's result
+// the line number.
+#define GAME_CHECK(cond)                                                                           \
+    do {                                                                                           \
+        if (!(cond)) {                                                                             \
+            std::printf("failed: %s (line %d)\n", #cond, __LINE__);                                \
+            if (Nuv_Screen)                                                                        \
+                Nuv_ScreenClose();                                                                 \
+            return __LINE__;                                                                       \
+        }                                                                                          \
+    } while (0)
+
+// The window's content starts here on the screen.
+constexpr int32_t kLeft = 20, kTop = 20;
+
+// A temporary root holding the program file.
+const TempDir& Root() {
+    static TempDir root;
+    static bool made = (MakeOnRoot(root, "/boot/apps/Game/game", true), true);
+    (void)made;
+    return root;
+}
+
+ChildResult Play(std::function<int()> game, int32_t depth = 32, int32_t width = 800,
+                 int32_t height = 600) {
+    GameOptions options;
+    options.before = [=] { bekits_set_desktop_mode(width, height, depth); };
+    return RunGame(Root(), std::move(game), options);
+}
+
+void ExpectPlayed(const ChildResult& r) {
+    EXPECT_TRUE(r.exited) << r.out << r.err;
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("Nuv_Main returned 0"), std::string::npos) << r.out;
+}
+
+// The game's red rectangle reaches the frame buffer exactly where it was
+// marked, at every depth and scale; the rest of the picture stays black.
+TEST(BeScreen, MarkedRectanglesOnlyAtEveryDepthAndScale) {
+    for (int32_t depth : {8, 15, 16, 32})
+        for (int32_t scale : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << "depth " << depth << " scale " << scale);
+            ExpectPlayed(Play(
+                [scale] {
+                    GAME_CHECK(Nuv_ScreenCreate("rects", 160, 100, 8));
+                    Nuv_ScreenSetScale(scale);
+                    Nuv_ScreenShow(true);
+                    SetTestPalette();
+                    // A black picture first: the scale change before Show
+                    // left the whole picture marked.
+                    Fill(0);
+                    Nuv_ScreenFlip();
+                    Fill(1, 10, 20, 30, 40);
+                    Nuv_ScreenFlip();
+                    Screen s = ReadBack();
+                    // Inclusive: 21 x 21 back-buffer pixels, 41 x 41 at scale 2.
+                    const int32_t side = scale == 1 ? 21 : 41;
+                    GAME_CHECK(s.Count(kRed) == side * side);
+                    GAME_CHECK(s.OnlyIn(kRed, kLeft + 10 * scale, kTop + 20 * scale,
+                                        kLeft + 10 * scale + side - 1,
+                                        kTop + 20 * scale + side - 1));
+                    // The rest of the window is black, its tab and the desktop
+                    // around it are neither red nor black.
+                    GAME_CHECK(s.At(kLeft, kTop) == 0);
+                    GAME_CHECK(s.At(kLeft + 160 * scale - 1, kTop + 100 * scale - 1) == 0);
+                    GAME_CHECK(s.At(kLeft + 160 * scale, kTop) != 0);
+                    Nuv_ScreenClose();
+                    return 0;
+                },
+                depth));
+        }
+}
+
+// Under a covering window only the visible part is converted; once the
+// cover moves away the redraw hook asks for the rest, and drawing it
+// completes the picture.
+std::atomic<int32_t> redrawLeft{-1}, redrawRight{-1};
+
+void OnRedraw(Nuv_RectStruct* r) {
+    redrawLeft = r->left;
+    redrawRight = r->right;
+}
+
+TEST(BeScreen, CoveredPartIsLeftAloneAndRedrawnWhenUncovered) {
+    ExpectPlayed(Play([] {
+        Nuv_HookSetEventRedraw(OnRedraw);
+        GAME_CHECK(Nuv_ScreenCreate("covered", 200, 100, 8));
+        Nuv_ScreenShow(true);
+        SetTestPalette();
+        // Covers the right half of the content and more.
+        const int32_t cover = bekits_open_cover(kLeft + 100, 0, 500, 300, kBlue);
+        redrawLeft = -1;
+        Fill(1);
+        Nuv_ScreenFlip();
+        Screen s = ReadBack();
+        GAME_CHECK(s.OnlyIn(kRed, kLeft, kTop, kLeft + 99, kTop + 99));
+        GAME_CHECK(s.At(kLeft + 150, kTop + 50) == kBlue);
+
+        bekits_move_cover(cover, 600, 400);
+        GAME_CHECK(WaitFor([] { return redrawLeft >= 0; }));
+        // The uncovered half, grown by a pixel where it is not at the border.
+        GAME_CHECK(redrawLeft == 99 && redrawRight == 200);
+        s = ReadBack();
+        GAME_CHECK(s.At(kLeft + 150, kTop + 50) == 0);
+        Mark(redrawLeft, 0, redrawRight, 100);
+        Nuv_ScreenFlip();
+        s = ReadBack();
+        GAME_CHECK(s.OnlyIn(kRed, kLeft, kTop, kLeft + 199, kTop + 99));
+        Nuv_ScreenClose();
+        return 0;
+    }));
+}
+
+// Full screen at 320 x 240 takes the 640 x 480 mode at scale 2 and converts
+// the whole picture whatever was marked; 320 x 200 is centred 40 rows down.
+TEST(BeScreen, FullScreenConvertsTheWholePictureCentred) {
+    for (int32_t height : {240, 200}) {
+        SCOPED_TRACE(height);
+        ExpectPlayed(Play([height] {
+            Nuv_ScreenSetFullscreen(true);
+            GAME_CHECK(Nuv_ScreenCreate("full", 320, height, 8));
+            GAME_CHECK(Nuv_Screen->d_scale == 2);
+            Nuv_ScreenShow(true);
+            SetTestPalette();
+            Fill(1, 100, 100, 101, 101);
+            Nuv_BackBufferDesc bb;
+            Nuv_ScreenGetBackBuffer(&bb);
+            bb.buffer[0] = 2;
+            Nuv_ScreenReleaseBackBuffer();
+            Nuv_ScreenFlip();
+            Screen s = ReadBack();
+            GAME_CHECK(s.width == 640 && s.height == 480);
+            const int32_t top = (480 - 2 * height) / 2;
+            GAME_CHECK(s.At(0, top) == kGreen && s.At(1, top + 1) == kGreen);
+            GAME_CHECK(s.Count(kGreen) == 4);
+            GAME_CHECK(s.Count(kRed) == 640 * 2 * height - 4);
+            if (top > 0)
+                GAME_CHECK(s.At(0, top - 1) == 0 && s.At(639, 479 - top + 1) == 0);
+            Nuv_ScreenClose();
+            return 0;
+        }));
+    }
+}
+
+// Another workspace stalls presentation until the user comes back; the
+// frame buffer is then cleared to index 0 before the stalled frame shows.
+TEST(BeScreen, WorkspaceSwitchStallsAndClearsOnReturn) {
+    ExpectPlayed(Play([] {
+        Nuv_ScreenSetMultithreaded(false);
+        Nuv_ScreenSetFullscreen(true);
+        GAME_CHECK(Nuv_ScreenCreate("away", 640, 480, 8));
+        GAME_CHECK(Nuv_Screen->d_scale == 1);
+        Nuv_ScreenShow(true);
+        SetTestPalette();
+        Fill(1);
+        Nuv_ScreenFlip();
+        GAME_CHECK(ReadBack().Count(kRed) == 640 * 480);
+
+        bekits_switch_workspace(1);
+        std::atomic<bool> back{false};
+        std::thread user([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            back = true;
+            bekits_switch_workspace(0);
+        });
+        Mark(0, 0, 9, 9);
+        Nuv_ScreenFlip();
+        const bool stalled = back;
+        user.join();
+        GAME_CHECK(stalled);
+        Screen s = ReadBack();
+        GAME_CHECK(s.OnlyIn(kRed, 0, 0, 9, 9));
+        GAME_CHECK(s.At(100, 100) == 0);
+        Nuv_ScreenClose();
+        return 0;
+    }));
+}
+
+struct KeyEvent {
+    int32_t x, y, key, pressed, modifiers;
+};
+std::mutex keysLock;
+std::vector<KeyEvent> keys;
+
+void OnKey(int32_t x, int32_t y, int32_t key, int32_t pressed, int32_t modifiers) {
+    std::lock_guard<std::mutex> guard(keysLock);
+    keys.push_back({x, y, key, pressed, modifiers});
+}
+
+bool KeysSeen(size_t n) {
+    std::lock_guard<std::mutex> guard(keysLock);
+    return keys.size() >= n;
+}
+
+// Shift + A: the left Shift key itself, then A as 97 with the Shift bit.
+TEST(BeScreen, ShiftAIsDeliveredWithTheShiftBit) {
+    ExpectPlayed(Play([] {
+        Nuv_HookSetEventKey(OnKey);
+        GAME_CHECK(Nuv_ScreenCreate("keys", 160, 100, 8));
+        Nuv_ScreenShow(true);
+        bekits_press_key(0x4b);
+        GAME_CHECK(WaitFor([] { return KeysSeen(1); }));
+        Tap(0x3c);
+        bekits_release_key(0x4b);
+        GAME_CHECK(WaitFor([] { return KeysSeen(4); }));
+        uint8_t map[256] = {};
+        GAME_CHECK(!Nuv_KeyGetMap(map) && map[0x3c] == 0);
+        std::lock_guard<std::mutex> guard(keysLock);
+        const KeyEvent want[] = {
+            {0, 0, 321, 1, 1}, {0, 0, 97, 1, 1}, {0, 0, 97, 0, 1}, {0, 0, 321, 0, 0}};
+        GAME_CHECK(keys.size() == 4);
+        for (size_t i = 0; i < 4; ++i)
+            GAME_CHECK(std::memcmp(&keys[i], &want[i], sizeof(KeyEvent)) == 0);
+        Nuv_ScreenClose();
+        return 0;
+    }));
+}
+
+std::atomic<int32_t> inits{0};
+void OnInit() {
+    ++inits;
+}
+
+// Keypad + doubles the window at scale 1; keypad Enter twice within a
+// second switches to full screen once, where keypad + does nothing.
+TEST(BeScreen, KeypadPlusScalesAndKeypadEnterSwitchesOnce) {
+    ExpectPlayed(Play([] {
+        Nuv_HookSetEventInit(OnInit);
+        GAME_CHECK(Nuv_ScreenCreate("keypad", 320, 200, 8));
+        Nuv_ScreenShow(true);
+        GAME_CHECK(inits == 1);
+        Tap(0x3a);
+        GAME_CHECK(WaitFor([] { return Nuv_ScreenGetScale() == 2; }));
+        GAME_CHECK(Nuv_ScreenLoadField(&Nuv_Screen->d_width) == 640 &&
+                   Nuv_ScreenLoadField(&Nuv_Screen->d_height) == 400);
+
+        Tap(0x5b);
+        Tap(0x5b);
+        GAME_CHECK(WaitFor([] { return Nuv_ScreenIsFullscreen(); }, true));
+        for (int i = 0; i < 10; ++i)
+            Nuv_ScreenFlip();
+        GAME_CHECK(inits == 2);
+        GAME_CHECK(Nuv_ScreenIsFullscreen());
+        Tap(0x3a);
+        Nuv_ScreenFlip();
+        GAME_CHECK(Nuv_ScreenGetScale() == 2);
+        Nuv_ScreenClose();
+        return 0;
+    }));
+}
+
+// Frames presented on the blitter while the game switches between window
+// and full screen, a cover moves over the window and the scale key is hit.
+TEST(BeScreen, SwitchesWhilePresentingOnTheBlitter) {
+    ExpectPlayed(Play(
+        [] {
+            Nuv_ScreenSetMaxFPS(500);
+            GAME_CHECK(Nuv_ScreenCreate("busy", 320, 240, 8));
+            Nuv_ScreenShow(true);
+            SetTestPalette();
+            std::atomic<bool> done{false};
+            std::thread user([&] {
+                const int32_t cover = bekits_open_cover(0, 0, 99, 99, kBlue);
+                for (int32_t i = 0; !done; ++i) {
+                    bekits_move_cover(cover, (i * 37) % 700, (i * 23) % 500);
+                    if (i % 8 == 0)
+                        Tap(0x3a);
+                }
+                bekits_close_cover(cover);
+            });
+            for (int32_t frame = 0; frame < 120; ++frame) {
+                Fill(uint8_t(1 + frame % 3));
+                Nuv_ScreenFlip();
+                if (frame % 20 == 19)
+                    Nuv_ScreenSetFullscreen(!Nuv_ScreenIsFullscreen());
+            }
+            done = true;
+            user.join();
+            Nuv_ScreenClose();
+            return 0;
+        },
+        16));
+}
+
+// The application quits once "Main Thread" has ended and the blitter with
+// it: after a game that closed its screen Nuv_Main returns, while a game
+// that returns with its screen open (the blitter still running) keeps the
+// application alive.
+TEST(BeScreen, ApplicationQuitsOnlyOnceTheBlitterHasEnded) {
+    ExpectPlayed(Play([] {
+        GAME_CHECK(Nuv_ScreenCreate("closed", 160, 100, 8));
+        Nuv_ScreenShow(true);
+        Nuv_ScreenClose();
+        return 0;
+    }));
+
+    static std::atomic<bool> returned{false};
+    GameOptions options;
+    options.before = [] {
+        std::thread([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            std::printf(returned ? "quit\n" : "alive\n");
+            std::fflush(stdout);
+            _exit(returned ? 1 : 0);
+        }).detach();
+    };
+    options.after = [] { returned = true; };
+    const ChildResult r = RunGame(
+        Root(),
+        [] {
+            Nuv_ScreenCreate("left open", 160, 100, 8);
+            Nuv_ScreenShow(true);
+            return 0;
+        },
+        options);
+    EXPECT_TRUE(r.exited && r.status == 0) << r.out;
+    EXPECT_NE(r.out.find("alive"), std::string::npos) << r.out;
+}
+
+} // namespace
