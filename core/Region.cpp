@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <utility>
+#include <new>
 
 #include "NuvLib/Core.h"
 
@@ -16,6 +16,22 @@ void FreeRects(Nuv_List* list) {
         std::free(list->ItemAt(i));
 }
 
+// Appends a new record; false when memory ran out (nothing is added then).
+bool Append(Nuv_List* list, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    auto* rect = static_cast<Nuv_RectStruct*>(std::malloc(sizeof(Nuv_RectStruct)));
+    if (rect == nullptr)
+        return false;
+    *rect = {left, top, right, bottom};
+    int32_t before = list->CountItems();
+    list->AddItem(rect);
+    // The list drops the item when its array cannot grow.
+    if (list->CountItems() == before) {
+        std::free(rect);
+        return false;
+    }
+    return true;
+}
+
 // The product wraps like the 32-bit multiplication it stands for, without
 // the undefined behaviour of signed overflow.
 int32_t Times(int32_t value, int32_t factor) {
@@ -24,40 +40,41 @@ int32_t Times(int32_t value, int32_t factor) {
 
 } // namespace
 
-Nuv_Region::Nuv_Region() : list(new Nuv_List(10)) {}
+// Without memory for the list the region is empty, and the list is tried
+// again by the next AddRect: no exception leaves the library.
+Nuv_Region::Nuv_Region() : list(new (std::nothrow) Nuv_List(10)) {}
 
 Nuv_Region::~Nuv_Region() {
+    if (list == nullptr)
+        return;
     FreeRects(list);
     delete list;
 }
 
 void Nuv_Region::MakeEmpty() {
+    if (list == nullptr)
+        return;
     FreeRects(list);
     list->MakeEmpty();
 }
 
 void Nuv_Region::AddRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    auto* rect = static_cast<Nuv_RectStruct*>(std::malloc(sizeof(Nuv_RectStruct)));
-    if (rect == nullptr)
-        return;
-    *rect = {left, top, right, bottom};
-    int32_t before = list->CountItems();
-    list->AddItem(rect);
-    // The list drops the item when its array cannot grow.
-    if (list->CountItems() == before)
-        std::free(rect);
+    if (list == nullptr)
+        list = new (std::nothrow) Nuv_List(10);
+    if (list != nullptr)
+        Append(list, left, top, right, bottom);
 }
 
 int32_t Nuv_Region::CountRects() {
-    return list->CountItems();
+    return list != nullptr ? list->CountItems() : 0;
 }
 
 Nuv_RectStruct* Nuv_Region::RectAt(int32_t index) {
-    return Rect(list, index);
+    return list != nullptr ? Rect(list, index) : nullptr;
 }
 
 void Nuv_Region::Scale(int32_t factor) {
-    if (factor == 1)
+    if (factor == 1 || list == nullptr)
         return;
     for (int32_t i = 0; i < list->CountItems(); ++i) {
         Nuv_RectStruct* rect = Rect(list, i);
@@ -70,13 +87,18 @@ void Nuv_Region::Scale(int32_t factor) {
     }
 }
 
+// Out of memory, the region is left empty rather than unclipped: what it
+// holds is drawn, and nothing outside other may be.
 void Nuv_Region::AndRegion(Nuv_Region* other) {
-    auto* result = new Nuv_Region;
-    for (int32_t j = 0; j < other->list->CountItems(); ++j) {
-        const Nuv_RectStruct* b = Rect(other->list, j);
+    if (list == nullptr)
+        return;
+    auto* result = new (std::nothrow) Nuv_List(10);
+    bool complete = result != nullptr;
+    for (int32_t j = 0; complete && j < other->CountRects(); ++j) {
+        const Nuv_RectStruct* b = other->RectAt(j);
         if (b == nullptr)
             continue;
-        for (int32_t i = 0; i < list->CountItems(); ++i) {
+        for (int32_t i = 0; complete && i < list->CountItems(); ++i) {
             const Nuv_RectStruct* a = Rect(list, i);
             if (a == nullptr)
                 continue;
@@ -85,10 +107,16 @@ void Nuv_Region::AndRegion(Nuv_Region* other) {
             int32_t right = std::min(a->right, b->right);
             int32_t bottom = std::min(a->bottom, b->bottom);
             if (right >= left && bottom >= top)
-                result->AddRect(left, top, right, bottom);
+                complete = Append(result, left, top, right, bottom);
         }
     }
-    // The temporary region takes the old rectangles with it.
-    std::swap(list, result->list);
-    delete result;
+    MakeEmpty();
+    if (!complete) {
+        if (result != nullptr)
+            FreeRects(result);
+        delete result;
+        return;
+    }
+    delete list;
+    list = result;
 }

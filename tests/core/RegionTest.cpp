@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "NuvLib/Core.h"
+#include "support/FailingAlloc.h"
 
 namespace {
 
@@ -96,6 +97,36 @@ TEST(Region, AndRegionWithItself) {
     Add(region, {{0, 0, 10, 10}, {20, 0, 30, 10}});
     region.AndRegion(&region);
     EXPECT_EQ(RectsOf(region), Rects({{0, 0, 10, 10}, {20, 0, 30, 10}}));
+}
+
+// Whichever allocation fails, no exception leaves the region: it is left
+// empty, and usable again once memory is back.
+TEST(Region, RunningOutOfMemoryLeavesItEmpty) {
+    if (!nuv_test::kAllocationFailures)
+        GTEST_SKIP() << "the sanitizer's allocator cannot be made to fail";
+    for (long n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        nuv_test::FailAllocation(n);
+        Nuv_Region region; // the list (1)
+        region.AddRect(0, 0, 10, 10);
+        nuv_test::FailAllocation(0);
+        EXPECT_EQ(RectsOf(region).size(), n == 1 ? 1u : 0u);
+        region.AddRect(1, 1, 2, 2);
+        EXPECT_EQ(RectsOf(region).back(), std::vector<int32_t>({1, 1, 2, 2}));
+    }
+    for (long n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        Nuv_Region mine, other;
+        Add(mine, {{0, 0, 10, 10}, {20, 0, 30, 10}});
+        Add(other, {{5, 5, 25, 15}});
+        // The new list (1), its array (2), a rectangle (2 or 3).
+        nuv_test::FailAllocation(n);
+        mine.AndRegion(&other);
+        nuv_test::FailAllocation(0);
+        EXPECT_EQ(RectsOf(mine), Rects());
+        Add(mine, {{1, 2, 3, 4}});
+        EXPECT_EQ(RectsOf(mine), Rects({{1, 2, 3, 4}}));
+    }
 }
 
 } // namespace

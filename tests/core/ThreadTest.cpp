@@ -1,4 +1,5 @@
 #include <atomic>
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <set>
@@ -8,6 +9,7 @@
 
 #include "NuvLib/Core.h"
 #include "support/ChildProcess.h"
+#include "support/FailingAlloc.h"
 
 using nuv_test::RunInChild;
 
@@ -165,6 +167,47 @@ TEST(Thread, SpawnThatCannotStartReturnsZeroAndSaysSo) {
     ASSERT_TRUE(child.exited);
     EXPECT_EQ(child.status, 0);
     EXPECT_EQ(child.out, "Nuv_ThreadSpawn: unimplemented\n");
+}
+
+// The threads of this process.
+int TaskCount() {
+    int count = 0;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        while (dirent* entry = readdir(tasks))
+            count += entry->d_name[0] != '.';
+        closedir(tasks);
+    }
+    return count;
+}
+
+// Whichever allocation fails, a spawn that reports 0 has started nothing,
+// and one that reports a handle has started its thread.
+TEST(Thread, SpawnThatRunsOutOfMemoryStartsNothing) {
+    if (!nuv_test::kAllocationFailures)
+        GTEST_SKIP() << "the sanitizer's allocator cannot be made to fail";
+    for (long n = 1; n <= 6; ++n) {
+        auto child = RunInChild([n] {
+            static std::atomic<int> ran{0};
+            Nuv_Lock* hold = Nuv_LockCreate();
+            const int before = TaskCount();
+            nuv_test::FailAllocation(n);
+            Nuv_ThreadHandle thread = Nuv_ThreadSpawn(
+                [](void* lock) -> int32_t {
+                    ran = 1;
+                    Nuv_LockAcquire(static_cast<Nuv_Lock*>(lock));
+                    return 9;
+                },
+                "t", hold);
+            nuv_test::FailAllocation(0);
+            if (thread == 0)
+                return TaskCount() == before && ran == 0 ? 0 : 1;
+            Nuv_LockRelease(hold);
+            return Nuv_ThreadWait(thread) == 9 && ran == 1 ? 2 : 3;
+        });
+        ASSERT_TRUE(child.exited) << n;
+        EXPECT_TRUE(child.status == 0 || child.status == 2) << n << ": " << child.status;
+        EXPECT_EQ(child.out, child.status == 0 ? "Nuv_ThreadSpawn: unimplemented\n" : "") << n;
+    }
 }
 
 int32_t WaitForSelf(void* handle) {
