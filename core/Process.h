@@ -7,4 +7,8 @@
    game may still be using what they would tear down. */
 [[noreturn]] void Nuv_ExitProcess(int status);
 
+/* Run by Nuv_ExitProcess first, to give back what the library changed
+   outside the process (the X display's key repeat); null for none. */
+void Nuv_SetExitHook(void (*hook)());
+
 #endif

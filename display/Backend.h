@@ -17,13 +17,18 @@ void Nuv_BackendShow(void* backend);
 void Nuv_BackendBlit(void* backend);
 void Nuv_BackendClear(void* backend, int32_t value);
 // Resize runs with the backend's connection lock held (Lock/Unlock around
-// it, or inside the input thread that already holds it).
+// it, or inside the input thread that already holds it). The lock counts
+// for a thread that holds it already, so that a hook may call the screen
+// functions that take it.
 void Nuv_BackendLock(void* backend);
 void Nuv_BackendUnlock(void* backend);
 void Nuv_BackendResize(void* backend, int32_t width, int32_t height);
 void Nuv_BackendWarpPointer(void* backend, int32_t x, int32_t y);
 // The window was asked to close.
 bool Nuv_BackendCloseRequested();
+// The calling thread is the backend's input thread, that is, inside a hook:
+// presenting from there is refused.
+bool Nuv_BackendOnInputThread(void* backend);
 
 // Offered by the screen code to backends.
 // Resizes the window for `scale` (1 or 2) and puts it into effect; the

@@ -25,8 +25,16 @@ int32_t Nuv_ScreenDirectBlit(int32_t pace) {
     return pacer.EndFrame();
 }
 
+bool Nuv_ScreenRefusedInHook(const char* function) {
+    if (!Nuv_Screen->backend || !Nuv_BackendOnInputThread(Nuv_Screen->backend)) {
+        return false;
+    }
+    std::printf("%s: refused in a hook\n", function);
+    return true;
+}
+
 void Nuv_ScreenFlip(void) {
-    if (!Nuv_Screen) {
+    if (!Nuv_Screen || Nuv_ScreenRefusedInHook("Nuv_ScreenFlip")) {
         return;
     }
     if (Nuv_BackendCloseRequested()) {

@@ -160,7 +160,7 @@ void Nuv_ScreenSetColorList(const Nuv_ColorEntry* colours, int32_t first, int32_
             static_cast<uint8_t>(Place(c >> 16 & 0xff, pal8Red) | Place(c >> 8 & 0xff, pal8Green) |
                                  Place(c & 0xff, pal8Blue));
     }
-    if (!update) {
+    if (!update || Nuv_ScreenRefusedInHook("Nuv_ScreenSetColorList")) {
         return;
     }
     if (s->locked) {

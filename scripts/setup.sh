@@ -13,6 +13,7 @@ packages=(
   libx11-dev xvfb libxtst-dev xdotool x11-utils imagemagick
   libpng-dev  # screen shots of the simulated desktop
   libgdk-pixbuf-2.0-dev  # image files of the BeOS kits stand-in (PNG, JPEG, GIF, BMP, ...)
+  openbox xcompmgr  # the game window under a window manager and a compositing manager
   # sound
   libmikmod-dev libasound2-dev libasound2-plugins alsa-utils pulseaudio sox
   # real tracker modules and WAV files used by the tests and the demo

@@ -39,7 +39,9 @@ int32_t Nuv_XScreen::sTask(void* argument) {
 }
 
 int32_t Nuv_XScreen::Task() {
+    MarkInputThread();
     while (running) {
+        EndOnPendingSignal();
         Lock();
         while (XPending(display)) {
             XEvent event;
@@ -116,7 +118,16 @@ void Nuv_XScreen::ProcessEvent(XEvent* event) {
 
 int32_t Nuv_XScreen::xlatekey(XEvent* event) {
     // Index 0: the unshifted symbol, so Shift never changes the code.
-    const KeySym keysym = XLookupKeysym(&event->xkey, 0);
+    KeySym keysym = XLookupKeysym(&event->xkey, 0);
+    // Except on the keypad's digits and decimal point, whose index 0 is
+    // their Num Lock-off meaning (KP_End, KP_Insert, ...): they deliver
+    // their digit whatever Num Lock says.
+    if (keysym >= XK_KP_Home && keysym <= XK_KP_Delete) {
+        const KeySym numeric = XLookupKeysym(&event->xkey, 1);
+        if ((numeric >= XK_KP_0 && numeric <= XK_KP_9) || numeric == XK_KP_Decimal) {
+            keysym = numeric;
+        }
+    }
     if (keysym == XK_KP_Enter) {
         if (event->type == KeyPress) {
             std::printf("toggle size\n");

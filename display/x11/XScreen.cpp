@@ -3,11 +3,14 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <csignal>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
+#include <cstring>
+#include <new>
 
 #include "NuvLib/Core.h"
 #include "NuvLib/Screen.h"
@@ -69,10 +72,88 @@ void SetNetWMProperties(Display* display, Window w, const char* title) {
                     PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
 }
 
+// The connection lock as this thread holds it: which screen's, how often.
+thread_local const Nuv_XScreen* heldBy = nullptr;
+thread_local int heldCount = 0;
+thread_local const Nuv_XScreen* inputThreadOf = nullptr;
+
+// Key repeat is a setting of the whole X display, which outlives the game:
+// when Show turned it off, every way the process ends turns it on again.
+// A connection of its own does it, so that it neither waits for nor
+// disturbs a thread using the screen's, which may even be lost.
+std::atomic<bool> repeatTurnedOff{false};
+char repeatDisplayName[256];
+
+void RestoreKeyRepeat() {
+    if (!repeatTurnedOff.exchange(false)) {
+        return;
+    }
+    if (Display* d = XOpenDisplay(repeatDisplayName)) {
+        XAutoRepeatOn(d);
+        XCloseDisplay(d);
+    }
+}
+
+// SIGINT, SIGTERM and SIGHUP that the game leaves at their default end the
+// process, by the same signal, once the input thread has restored the key
+// repeat (a signal handler cannot use Xlib).
+const int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+std::atomic<int> pendingSignal{0};
+bool signalTaken[3];
+
+void NoteSignal(int number) {
+    pendingSignal = number;
+}
+
+void TakeEndingSignals() {
+    for (int i = 0; i < 3; i++) {
+        struct sigaction current;
+        signalTaken[i] = false;
+        if (sigaction(kEndingSignals[i], nullptr, &current) == 0 &&
+            !(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_DFL) {
+            struct sigaction note = {};
+            note.sa_handler = NoteSignal;
+            note.sa_flags = SA_RESTART;
+            sigemptyset(&note.sa_mask);
+            signalTaken[i] = sigaction(kEndingSignals[i], &note, nullptr) == 0;
+        }
+    }
+}
+
+void GiveBackEndingSignals() {
+    for (int i = 0; i < 3; i++) {
+        if (signalTaken[i]) {
+            signal(kEndingSignals[i], SIG_DFL);
+            signalTaken[i] = false;
+        }
+    }
+}
+
+// Xlib ends the process when the connection breaks; the game gets a line
+// and a failure status first.
+int ConnectionLost(Display*) {
+    std::printf("Lost the connection to the X display\n");
+    Nuv_ExitProcess(1);
+}
+
 } // namespace
 
+void Nuv_XScreen::EndOnPendingSignal() {
+    const int number = pendingSignal.load();
+    if (number == 0) {
+        return;
+    }
+    RestoreKeyRepeat();
+    std::fflush(nullptr);
+    signal(number, SIG_DFL);
+    raise(number);
+}
+
 Nuv_XScreen::Nuv_XScreen(const char* title, int32_t width, int32_t height, int32_t depth)
-    : thread(0), width(width), height(height), image(nullptr), reqdepth(depth), running(false) {
+    : thread(0), colormap(0), width(width), height(height), image(nullptr), gc(nullptr),
+      reqdepth(depth), window(0), running(false) {
+    sem_init(&sem, 0, 1);
+    XSetIOErrorHandler(ConnectionLost);
     display = XOpenDisplay(nullptr);
     if (!display) {
         const char* name = std::getenv("DISPLAY");
@@ -88,25 +169,39 @@ Nuv_XScreen::Nuv_XScreen(const char* title, int32_t width, int32_t height, int32
     }
     colormap = XCreateColormap(display, RootWindow(display, screen), X_visual, AllocNone);
     window = CreateWindow(title);
-    XDefineCursor(display, window, CreateNullCursor(display, window));
+    const Cursor cursor = window ? CreateNullCursor(display, window) : None;
+    if (cursor == None) {
+        failed = true;
+        return;
+    }
+    XDefineCursor(display, window, cursor);
     XGCValues values;
     values.graphics_exposures = False;
     gc = XCreateGC(display, window, GCGraphicsExposures, &values);
+    if (!gc) {
+        failed = true;
+        return;
+    }
     XStoreName(display, window, title);
     CreateBuffers();
-    sem_init(&sem, 0, 1);
+}
+
+// A depth-32 visual whose colour masks leave bits over has alpha there,
+// which the converted pixels leave 0: a compositing manager would show the
+// window transparent. Such a visual is taken only when nothing else is.
+static bool HasAlpha(const XVisualInfo& info) {
+    return info.depth == 32 && (info.red_mask | info.green_mask | info.blue_mask) != 0xFFFFFFFFul;
 }
 
 Visual* Nuv_XScreen::FindMode(int32_t screen) {
-    static const int depths[] = {8, 16, 15, 32, 24};
+    static const int depths[] = {8, 16, 15, 32, 24, 32};
+    const int last = sizeof depths / sizeof depths[0] - 1;
     XVisualInfo info;
     bool found = false;
-    for (int candidate : depths) {
-        depth = candidate;
-        if (XMatchVisualInfo(display, screen, candidate, TrueColor, &info)) {
-            found = true;
-            break;
-        }
+    for (int i = 0; i <= last && !found; i++) {
+        depth = depths[i];
+        found = XMatchVisualInfo(display, screen, depth, TrueColor, &info) &&
+                (i == last || !HasAlpha(info));
     }
     if (!found) {
         std::printf("Unable to find visual setting\n");
@@ -145,32 +240,40 @@ Window Nuv_XScreen::CreateWindow(const char* title) {
 
     char* name = const_cast<char*>(title);
     XTextProperty textName;
-    XStringListToTextProperty(&name, 1, &textName);
+    if (!XStringListToTextProperty(&name, 1, &textName)) {
+        XDestroyWindow(display, w);
+        return 0;
+    }
 
-    XSizeHints* size = XAllocSizeHints();
-    size->flags = PSize | PMinSize | PMaxSize;
-    size->min_width = size->max_width = size->base_width = width;
-    size->min_height = size->max_height = size->base_height = height;
+    // The hints live here rather than in Xlib's allocations, which could
+    // fail.
+    XSizeHints size = SizeHints(width, height);
 
-    XWMHints* wm = XAllocWMHints();
-    wm->flags = InputHint | WindowGroupHint;
-    wm->input = True;
-    wm->window_group = w;
+    XWMHints wm = {};
+    wm.flags = InputHint | WindowGroupHint;
+    wm.input = True;
+    wm.window_group = w;
 
-    XClassHint* classHint = XAllocClassHint();
-    classHint->res_name = name;
-    classHint->res_class = name;
+    XClassHint classHint;
+    classHint.res_name = name;
+    classHint.res_class = name;
 
     XSetWMProtocols(display, w, &wm_delete, 1);
-    XSetWMProperties(display, w, &textName, &textName, &name, 1, size, wm, classHint);
+    XSetWMProperties(display, w, &textName, &textName, &name, 1, &size, &wm, &classHint);
     SetNetWMProperties(display, w, title);
     XFlush(display);
 
     XFree(textName.value);
-    XFree(size);
-    XFree(wm);
-    XFree(classHint);
     return w;
+}
+
+// The window manager keeps the window at exactly this size.
+XSizeHints Nuv_XScreen::SizeHints(int32_t w, int32_t h) {
+    XSizeHints size = {};
+    size.flags = PSize | PMinSize | PMaxSize;
+    size.min_width = size.max_width = size.base_width = w;
+    size.min_height = size.max_height = size.base_height = h;
+    return size;
 }
 
 Cursor Nuv_XScreen::CreateNullCursor(Display* display, Window window) {
@@ -178,6 +281,10 @@ Cursor Nuv_XScreen::CreateNullCursor(Display* display, Window window) {
     XGCValues values;
     values.function = GXclear;
     GC clearGC = XCreateGC(display, pixmap, GCFunction, &values);
+    if (!clearGC) {
+        XFreePixmap(display, pixmap);
+        return None;
+    }
     XFillRectangle(display, pixmap, clearGC, 0, 0, 1, 1);
     XColor black = {};
     Cursor cursor = XCreatePixmapCursor(display, pixmap, pixmap, &black, &black, 0, 0);
@@ -195,9 +302,19 @@ void Nuv_XScreen::CreateBuffers() {
     s->d_depth = RecordDepth(depth);
     s->d_pitch = bytes * width * 2;
     s->d_buffer = std::malloc(static_cast<size_t>(width) * height * bytes * 4);
+    if (!s->d_buffer) {
+        failed = true;
+        return;
+    }
     std::printf("d_depth=%d\n", s->d_depth);
     image = XCreateImage(display, X_visual, X_visualDepth, ZPixmap, 0,
                          static_cast<char*>(s->d_buffer), width * 2, height * 2, depth, 0);
+    // Xlib refuses the bitmap pad of three-byte pixels; otherwise only
+    // memory is missing.
+    if (!image && depth != 24) {
+        failed = true;
+        return;
+    }
     if (!image) {
         std::printf("XCreateImage: failed to create image %dx%d %d bpp", width, height, depth);
         Nuv_ExitProcess(1);
@@ -206,16 +323,31 @@ void Nuv_XScreen::CreateBuffers() {
 
 int32_t Nuv_XScreen::Show() {
     // Showing twice would wait for an Expose that never comes.
-    if (thread != 0) {
+    if (shown) {
         return thread;
     }
+    shown = true;
     XMapWindow(display, window);
     XEvent event;
     do {
         XNextEvent(display, &event);
     } while (event.type != Expose || event.xexpose.count != 0);
     XSetInputFocus(display, window, RevertToParent, CurrentTime);
-    XAutoRepeatOff(display);
+    // Off only if it was on, so that ending gives back the display's own
+    // setting.
+    XKeyboardState keyboard;
+    XGetKeyboardControl(display, &keyboard);
+    if (keyboard.global_auto_repeat == AutoRepeatModeOn) {
+        std::snprintf(repeatDisplayName, sizeof repeatDisplayName, "%s", DisplayString(display));
+        XAutoRepeatOff(display);
+        XSync(display, False);
+        repeatTurnedOff = true;
+        Nuv_SetExitHook(RestoreKeyRepeat);
+        static bool atExit = std::atexit(RestoreKeyRepeat) == 0;
+        (void)atExit;
+    }
+    pendingSignal = 0;
+    TakeEndingSignals();
     // Set before the thread starts, so that a destructor running at once
     // cannot be overtaken by the thread setting it.
     running = true;
@@ -233,37 +365,75 @@ void Nuv_XScreen::ResizeTo(int32_t w, int32_t h) {
     XWindowChanges changes;
     changes.width = w;
     changes.height = h;
+    // A window manager holds the window to its size hints.
+    XSizeHints size = SizeHints(w, h);
+    XSetWMNormalHints(display, window, &size);
     XConfigureWindow(display, window, CWWidth | CWHeight, &changes);
 }
 
+// Also takes apart a screen whose construction failed half way.
 Nuv_XScreen::~Nuv_XScreen() {
     running = false;
     if (thread != 0) {
         Nuv_ThreadWait(thread);
     }
-    // The display buffer belongs to the screen record.
-    image->data = nullptr;
-    XDestroyImage(image);
-    XAutoRepeatOn(display);
+    if (shown) {
+        GiveBackEndingSignals();
+        if (repeatTurnedOff.exchange(false)) {
+            XAutoRepeatOn(display);
+        }
+        Nuv_SetExitHook(nullptr);
+    }
+    if (image) {
+        // The display buffer belongs to the screen record.
+        image->data = nullptr;
+        XDestroyImage(image);
+    }
     // The server frees it with the connection; Xlib keeps a record of it.
-    XFreeGC(display, gc);
-    XDestroyWindow(display, window);
+    if (gc) {
+        XFreeGC(display, gc);
+    }
+    if (window) {
+        XDestroyWindow(display, window);
+    }
     XCloseDisplay(display);
     display = nullptr;
     sem_destroy(&sem);
 }
 
 void Nuv_XScreen::Lock() {
+    if (heldBy == this) {
+        heldCount++;
+        return;
+    }
     while (sem_wait(&sem) != 0 && errno == EINTR) {
     }
+    heldBy = this;
+    heldCount = 1;
 }
 
 void Nuv_XScreen::Unlock() {
-    sem_post(&sem);
+    if (--heldCount == 0) {
+        heldBy = nullptr;
+        sem_post(&sem);
+    }
+}
+
+bool Nuv_XScreen::OnInputThread() const {
+    return inputThreadOf == this;
+}
+
+void Nuv_XScreen::MarkInputThread() {
+    inputThreadOf = this;
 }
 
 void* Nuv_BackendCreate(const char* title, int32_t width, int32_t height, int32_t depth) {
-    return new Nuv_XScreen(title, width, height, depth);
+    Nuv_XScreen* xs = new (std::nothrow) Nuv_XScreen(title, width, height, depth);
+    if (xs && xs->failed) {
+        delete xs;
+        return nullptr;
+    }
+    return xs;
 }
 
 void Nuv_BackendDestroy(void* backend) {
@@ -299,6 +469,10 @@ void Nuv_BackendWarpPointer(void* backend, int32_t x, int32_t y) {
     xs->Lock();
     XWarpPointer(xs->display, None, xs->window, 0, 0, 0, 0, x, y);
     xs->Unlock();
+}
+
+bool Nuv_BackendOnInputThread(void* backend) {
+    return static_cast<Nuv_XScreen*>(backend)->OnInputThread();
 }
 
 bool Nuv_BackendCloseRequested() {

@@ -3,9 +3,12 @@
 
 // The X11 screen: connection, game window, the image that wraps the display
 // buffer, and the input thread. Once the input thread runs, every use of
-// the connection happens while holding `sem`.
+// the connection happens while holding `sem`. The input thread holds it
+// while hooks run, and a hook's screen calls take it again on that thread
+// without waiting.
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <semaphore.h>
 
 #include <atomic>
@@ -13,6 +16,7 @@
 
 class Nuv_XScreen {
   public:
+    // Check `failed`: set when memory ran out on the way.
     Nuv_XScreen(const char* title, int32_t width, int32_t height, int32_t depth);
     ~Nuv_XScreen();
     Nuv_XScreen(const Nuv_XScreen&) = delete;
@@ -22,11 +26,18 @@ class Nuv_XScreen {
     void ResizeTo(int32_t w, int32_t h);
     void Blit();
     void Clear(int32_t value);
-    // Take and release `sem`, the connection's lock.
+    // Take and release `sem`, the connection's lock; a thread that holds it
+    // already only counts.
     void Lock();
     void Unlock();
+    // The calling thread is this screen's input thread.
+    bool OnInputThread() const;
+    void MarkInputThread();
 
     static int32_t sTask(void* argument);
+    // At each poll: after SIGINT, SIGTERM or SIGHUP, restores the key repeat
+    // and ends the process by that signal.
+    static void EndOnPendingSignal();
     int32_t Task();
     void ProcessEvent(XEvent* event);
     int32_t xlatekey(XEvent* event);
@@ -45,10 +56,13 @@ class Nuv_XScreen {
     int32_t screen;
     Display* display;
     std::atomic<bool> running;
+    bool failed = false;
+    bool shown = false;
 
   private:
     void CreateBuffers();
     Window CreateWindow(const char* title);
+    static XSizeHints SizeHints(int32_t w, int32_t h);
     Visual* FindMode(int32_t screen);
     static Cursor CreateNullCursor(Display* display, Window window);
 };

@@ -35,12 +35,18 @@ inline void SyncLibrary() {
     xs->Unlock();
 }
 
-// Makes every flip present: a fresh schedule without a cap, so that no skip
-// is pending from an earlier test's late frame and no flip sleeps.
+// A fresh schedule on the real clock: no skip pending from an earlier
+// test's late frame, and no rate line at a frame count left by other tests.
+inline void FreshSchedule() {
+    Nuv_ScreenPacer() = Nuv_FramePacer({Nuv_TimeValueMS, Nuv_TimeSleepMS});
+}
+
+// Makes every flip present: a fresh schedule without a cap, so that no flip
+// sleeps.
 class UnpacedFlips {
   public:
     UnpacedFlips() {
-        Nuv_ScreenPacer() = Nuv_FramePacer({Nuv_TimeValueMS, Nuv_TimeSleepMS});
+        FreshSchedule();
         Nuv_ScreenFPS = 0;
     }
     ~UnpacedFlips() { Nuv_ScreenFPS = 30; }

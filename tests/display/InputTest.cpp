@@ -7,6 +7,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -154,6 +156,35 @@ TEST_F(InputTest, EveryKeyOfTheTable) {
     }
 }
 
+// On the server's own keymap the keypad's index-0 symbols are KP_Insert,
+// KP_End and so on; the keys still deliver their digits, Num Lock or not.
+TEST_F(InputTest, KeypadDigitsOnTheServersKeymap) {
+    Open();
+    std::vector<HookCall> expected;
+    auto pressKeypad = [&] {
+        for (int i = 0; i <= 10; i++) {
+            const KeySym keysym = i < 10 ? XK_KP_0 + i : XK_KP_Decimal;
+            const int32_t code = i < 10 ? 304 + i : 294;
+            Key(keysym, true);
+            Key(keysym, false);
+            expected.push_back({HookCall::Key, {0, 0, code, 1, 0}});
+            expected.push_back({HookCall::Key, {0, 0, code, 0, 0}});
+        }
+    };
+    testing::internal::CaptureStdout();
+    pressKeypad();
+    Key(XK_Num_Lock, true);
+    Key(XK_Num_Lock, false);
+    expected.push_back({HookCall::Key, {0, 0, 278, 1, 0}});
+    expected.push_back({HookCall::Key, {0, 0, 278, 0, 0}});
+    pressKeypad();
+    EXPECT_EQ(WaitFor(expected.size()), expected);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    Key(XK_Num_Lock, true);
+    Key(XK_Num_Lock, false);
+    WaitFor(expected.size() + 2);
+}
+
 TEST_F(InputTest, ShiftDoesNotChangeTheCode) {
     Open();
     Key(XK_Shift_L, true);
@@ -289,6 +320,55 @@ TEST_F(InputTest, WarpMovesThePointerInWindowPixels) {
     EXPECT_EQ(y, 20);
 }
 
+// A hook may use the screen calls that need the connection its thread
+// already holds; presenting from a hook is refused with a line.
+TEST_F(InputTest, HooksMoveThePointerAndCannotFlip) {
+    ChildResult child = RunInChild(
+        [] {
+            static std::atomic<int> handled{0};
+            SetAllHooks(nullptr, nullptr, nullptr, nullptr);
+            Nuv_HookSetEventKey([](int32_t, int32_t, int32_t, int32_t pressed, int32_t) {
+                if (pressed) {
+                    Nuv_ScreenSetCursorPos(30, 20);
+                    Nuv_ScreenSetScale(2);
+                    Nuv_ScreenFlip();
+                    const Nuv_ColorEntry colour = {1, 2, 3};
+                    Nuv_ScreenSetColorList(&colour, 0, 1, 1);
+                    handled = 1;
+                }
+            });
+            Nuv_ScreenCreate("NuvTest", kWidth, kHeight, 8);
+            Nuv_ScreenShow(true);
+            SyncLibrary();
+            Display* d = XOpenDisplay(nullptr);
+            XTestFakeKeyEvent(d, XKeysymToKeycode(d, XK_a), True, CurrentTime);
+            XTestFakeKeyEvent(d, XKeysymToKeycode(d, XK_a), False, CurrentTime);
+            XSync(d, False);
+            for (int i = 0; i < 500 && !handled; i++) {
+                Nuv_TimeSleepMS(10);
+            }
+            SyncLibrary();
+            Window root, childWindow;
+            int rootX, rootY, x, y;
+            unsigned mask;
+            XQueryPointer(d, Backend()->window, &root, &childWindow, &rootX, &rootY, &x, &y, &mask);
+            XWindowAttributes attributes;
+            XGetWindowAttributes(d, Backend()->window, &attributes);
+            XCloseDisplay(d);
+            // The game's thread still presents.
+            Nuv_ScreenAddModifiedRect(-1, 0, 0, 0);
+            Nuv_ScreenFlip();
+            Nuv_ScreenClose();
+            return handled && x == 30 && y == 20 && attributes.width == kWidth * 2 ? 0 : 1;
+        },
+        10000);
+    EXPECT_FALSE(child.timedOut);
+    EXPECT_TRUE(child.exited);
+    EXPECT_EQ(child.status, 0) << child.out;
+    EXPECT_EQ(child.out, "d_depth=32\nNuv_ScreenFlip: refused in a hook\n"
+                         "Nuv_ScreenSetColorList: refused in a hook\n");
+}
+
 TEST_F(InputTest, ExposeAsksForARedraw) {
     Open();
     Nuv_ScreenSetScale(2);
@@ -315,6 +395,18 @@ TEST_F(InputTest, KeyRepeatIsOffWhileShown) {
     EXPECT_EQ(repeat(), AutoRepeatModeOff);
     Nuv_ScreenClose();
     EXPECT_EQ(repeat(), AutoRepeatModeOn);
+}
+
+TEST_F(InputTest, KeyRepeatOffBeforeShowStaysOff) {
+    XAutoRepeatOff(d());
+    XSync(d(), False);
+    Open();
+    Nuv_ScreenClose();
+    XKeyboardState state;
+    XGetKeyboardControl(d(), &state);
+    EXPECT_EQ(state.global_auto_repeat, AutoRepeatModeOff);
+    XAutoRepeatOn(d());
+    XSync(d(), False);
 }
 
 // Asks the window manager's way for the library's window to close.
@@ -370,6 +462,7 @@ TEST_F(InputTest, CloseRequestWithoutQuitHookEndsTheProcess) {
     ChildResult child = RunInChild([] {
         HookRecorder::Get().Install();
         Nuv_HookSetEventQuit(nullptr);
+        FreshSchedule();
         // The input thread still runs: nothing may be torn down under it.
         std::atexit([] { std::printf("exit handlers ran\n"); });
         Nuv_ScreenCreate("NuvTest", kWidth, kHeight, 8);
@@ -401,6 +494,80 @@ TEST_F(InputTest, OtherClientMessagesAreReported) {
               "client message_type=" + std::to_string(event.xclient.message_type) + "\n");
     XCloseDisplay(other);
     EXPECT_FALSE(x11_quit);
+}
+
+// However the process ends while the screen is shown, the display gets
+// its key repeat back.
+TEST_F(InputTest, KeyRepeatComesBackWhenTheProcessEnds) {
+    struct Ending {
+        const char* name;
+        void (*end)();
+        int signal; // the signal that ends the process, or 0
+        int status; // otherwise its exit status
+    };
+    const Ending endings[] = {
+        {"close request without a quit hook",
+         [] {
+             Nuv_HookSetEventQuit(nullptr);
+             SendDelete(Backend()->window);
+             FlipUntilQuit(1);
+         },
+         0, 0},
+        {"Nuv_Debugger", [] { Nuv_Debugger("test"); }, 0, 1},
+        {"Nuv_Alert", [] { Nuv_Alert("test", "OK", nullptr, nullptr); }, 0, 0},
+        {"exit", [] { std::exit(6); }, 0, 6},
+        {"SIGINT", [] { raise(SIGINT); }, SIGINT, 0},
+        {"SIGTERM", [] { raise(SIGTERM); }, SIGTERM, 0},
+        {"SIGHUP", [] { raise(SIGHUP); }, SIGHUP, 0},
+    };
+    for (const Ending& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        ChildResult child = RunInChild([&ending] {
+            FreshSchedule();
+            HookRecorder::Get().Install();
+            Nuv_ScreenCreate("NuvTest", kWidth, kHeight, 8);
+            Nuv_ScreenShow(true);
+            ending.end();
+            // A signal ends the process from the input thread.
+            Nuv_TimeSleepMS(5000);
+            return 99;
+        });
+        EXPECT_EQ(child.signal, ending.signal);
+        if (ending.signal == 0) {
+            EXPECT_TRUE(child.exited);
+            EXPECT_EQ(child.status, ending.status);
+        }
+        XKeyboardState state;
+        XGetKeyboardControl(d(), &state);
+        EXPECT_EQ(state.global_auto_repeat, AutoRepeatModeOn);
+        XAutoRepeatOn(d());
+        XSync(d(), False);
+    }
+}
+
+// The connection broken under the game (here the server drops the client):
+// one line, a failure status, and the key repeat back on.
+TEST_F(InputTest, LostConnectionEndsTheProcessWithALine) {
+    ChildResult child = RunInChild([] {
+        FreshSchedule();
+        HookRecorder::Get().Install();
+        Nuv_ScreenCreate("NuvTest", kWidth, kHeight, 8);
+        Nuv_ScreenShow(true);
+        Display* other = XOpenDisplay(nullptr);
+        XKillClient(other, Backend()->window);
+        XSync(other, False);
+        for (int i = 0; i < 300; i++) {
+            Nuv_ScreenAddModifiedRect(-1, 0, 0, 0);
+            Nuv_ScreenFlip();
+        }
+        return 99;
+    });
+    EXPECT_TRUE(child.exited);
+    EXPECT_EQ(child.status, 1);
+    EXPECT_EQ(child.out, "d_depth=32\nLost the connection to the X display\n");
+    XKeyboardState state;
+    XGetKeyboardControl(d(), &state);
+    EXPECT_EQ(state.global_auto_repeat, AutoRepeatModeOn);
 }
 
 } // namespace

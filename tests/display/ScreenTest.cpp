@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "support/ChildProcess.h"
+#include "support/FailingAlloc.h"
 
 using namespace nuv_test;
 
@@ -302,6 +303,65 @@ TEST_F(ScreenTest, BadSizesAreRefused) {
     EXPECT_EQ(CreateScreen(16383, 1), "d_depth=32\n");
 }
 
+// Whichever allocation fails while the screen is created, creation either
+// gives a working screen or one line and false with no screen; never a
+// crash or an exception.
+TEST(ScreenCreate, SurvivesAnyFailedAllocation) {
+    if (!kAllocationFailures) {
+        GTEST_SKIP() << "the sanitizer's allocator cannot be made to fail";
+    }
+    XvfbServer server({"-screen", "0", "640x480x24"});
+    ASSERT_NE(server.display, nullptr);
+    // The library's own allocations (the C++ runtime's on its behalf);
+    // Xlib's are Xlib's to survive.
+    const CallerFilter ours = [](const Dl_info& caller) {
+        static const Dl_info program = [] {
+            Dl_info info = {};
+            dladdr(reinterpret_cast<void*>(&Nuv_ScreenCreate), &info);
+            return info;
+        }();
+        return caller.dli_fbase == program.dli_fbase ||
+               std::strstr(caller.dli_fname, "libstdc++") != nullptr;
+    };
+    ChildResult counted = RunInChild([ours] {
+        FailAllocation(0, ours);
+        Nuv_ScreenCreate("NuvTest", kWidth, kHeight, 8);
+        std::printf("\n%ld\n", AllocationsSinceArmed());
+        return 0;
+    });
+    const long count =
+        std::atol(counted.out.substr(counted.out.rfind('\n', counted.out.size() - 2)).c_str());
+    ASSERT_GE(count, 4);
+    int refused = 0;
+    for (long n = 1; n <= count; n++) {
+        ChildResult child = RunInChild([n, ours] {
+            FailAllocation(n, ours);
+            const bool created = Nuv_ScreenCreate("NuvTest", kWidth, kHeight, 8);
+            FailAllocation(0);
+            if (!created) {
+                return Nuv_Screen == nullptr ? 10 : 11;
+            }
+            Nuv_ScreenShow(true);
+            Nuv_ScreenAddModifiedRect(-1, 0, 0, 0);
+            Nuv_ScreenFlip();
+            Nuv_ScreenClose();
+            return 0;
+        });
+        SCOPED_TRACE(testing::Message()
+                     << "allocation " << n << " of " << count << ": " << child.out);
+        ASSERT_TRUE(child.exited) << "signal " << child.signal;
+        if (child.status == 10) {
+            refused++;
+            EXPECT_TRUE(child.out == "Nuv_ScreenCreate: Failed\n" ||
+                        child.out == "d_depth=32\nNuv_ScreenCreate: Failed\n");
+        } else {
+            EXPECT_EQ(child.status, 0);
+        }
+    }
+    // The library's own allocations are among them.
+    EXPECT_GE(refused, 4);
+}
+
 TEST_F(ScreenTest, ShowTwiceKeepsOneInputThread) {
     ASSERT_TRUE(Nuv_ScreenShow(true));
     const int32_t thread = Backend()->thread;
@@ -328,10 +388,11 @@ TEST_F(ScreenTest, WindowHasTheRequestedAttributes) {
     EXPECT_EQ(attributes.y, 40);
     EXPECT_EQ(attributes.width, kWidth);
     EXPECT_EQ(attributes.height, kHeight);
-    EXPECT_EQ(attributes.depth, 32); // the depth-32 TrueColor visual comes before 24
+    // The server's depth-32 TrueColor visual has alpha: 24 is taken.
+    EXPECT_EQ(attributes.depth, 24);
     EXPECT_EQ(attributes.your_event_mask, 0);
     EXPECT_EQ(attributes.all_event_masks, 0x804F);
-    EXPECT_EQ(xs->image->depth, 32);
+    EXPECT_EQ(xs->image->depth, 24);
     EXPECT_EQ(xs->image->bytes_per_line, Nuv_Screen->d_pitch);
     EXPECT_EQ(Nuv_Screen->d_pitch, 8 * kWidth);
     EXPECT_EQ(xs->image->width, kWidth * 2);
@@ -464,7 +525,8 @@ TEST_P(VisualTest, SearchTakesTheFirstTrueColorDepth) {
 
 INSTANTIATE_TEST_SUITE_P(
     Servers, VisualTest,
-    ::testing::Values(VisualCase{{"-screen", "0", "640x480x24"}, 32, 32, 4},
+    // A depth-32 visual with alpha (Composite) is passed over for 24.
+    ::testing::Values(VisualCase{{"-screen", "0", "640x480x24"}, 24, 32, 4},
                       VisualCase{
                           {"-screen", "0", "640x480x24", "-extension", "Composite"}, 24, 32, 4},
                       VisualCase{{"-screen", "0", "640x480x16"}, 16, 16, 2},

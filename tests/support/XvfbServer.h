@@ -14,10 +14,40 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace nuv_test {
+
+// Starts args[0] along PATH with its output discarded, after inChild ran in
+// the child; -1 when it cannot fork.
+inline pid_t StartQuietly(std::vector<std::string> args, const std::function<void()>& inChild) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        inChild();
+        std::vector<char*> argv;
+        for (std::string& arg : args) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+inline void EndProcess(pid_t pid) {
+    if (pid > 0) {
+        kill(pid, SIGTERM);
+        int status;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+}
 
 class XvfbServer {
   public:
@@ -27,24 +57,10 @@ class XvfbServer {
         if (pipe(fds) != 0) {
             return;
         }
-        pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
-            int null = open("/dev/null", O_WRONLY);
-            dup2(null, STDOUT_FILENO);
-            dup2(null, STDERR_FILENO);
-            std::string fd = std::to_string(fds[1]);
-            std::vector<std::string> args = {"Xvfb",      "-displayfd", fd,
-                                             "-nolisten", "tcp",        "-noreset"};
-            args.insert(args.end(), screenArgs.begin(), screenArgs.end());
-            std::vector<char*> argv;
-            for (std::string& arg : args) {
-                argv.push_back(arg.data());
-            }
-            argv.push_back(nullptr);
-            execvp("Xvfb", argv.data());
-            _exit(127);
-        }
+        std::vector<std::string> args = {"Xvfb",      "-displayfd", std::to_string(fds[1]),
+                                         "-nolisten", "tcp",        "-noreset"};
+        args.insert(args.end(), screenArgs.begin(), screenArgs.end());
+        pid = StartQuietly(args, [&] { close(fds[0]); });
         close(fds[1]);
         std::string number;
         pollfd wait = {fds[0], POLLIN, 0};
@@ -72,12 +88,7 @@ class XvfbServer {
         if (display) {
             XCloseDisplay(display);
         }
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            int status;
-            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
-        }
+        EndProcess(pid);
     }
 
     XvfbServer(const XvfbServer&) = delete;
@@ -93,6 +104,33 @@ class XvfbServer {
   private:
     pid_t pid = -1;
 };
+
+// A program run beside the server for one test (a window manager, a
+// compositing manager), ended with the test. Its output is discarded.
+class XProgram {
+  public:
+    XProgram(const XvfbServer& server, const std::vector<std::string>& command)
+        : pid(StartQuietly(command, [&] { setenv("DISPLAY", server.name.c_str(), 1); })) {}
+    ~XProgram() { EndProcess(pid); }
+    XProgram(const XProgram&) = delete;
+    XProgram& operator=(const XProgram&) = delete;
+
+  private:
+    pid_t pid;
+};
+
+// Waits up to 10 s for a manager to own the selection (_NET_WM_CM_S0 for a
+// compositing manager, WM_S0 for a window manager); false if none came.
+inline bool WaitForSelectionOwner(Display* d, const char* selection) {
+    const Atom atom = XInternAtom(d, selection, False);
+    for (int i = 0; i < 1000; i++) {
+        if (XGetSelectionOwner(d, atom) != None) {
+            return true;
+        }
+        usleep(10000);
+    }
+    return false;
+}
 
 } // namespace nuv_test
 
