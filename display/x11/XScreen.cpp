@@ -34,7 +34,7 @@ int32_t RecordDepth(int32_t bitsPerPixel) {
 std::string Utf8Title(const char* title) {
     const auto* p = reinterpret_cast<const unsigned char*>(title);
     bool valid = true;
-    for (size_t i = 0; p[i] && valid;) {
+    for (size_t i = 0; valid && p[i];) {
         int follow = p[i] < 0x80         ? 0
                      : (p[i] >> 5) == 6  ? 1
                      : (p[i] >> 4) == 14 ? 2
