@@ -3,13 +3,15 @@
 // the user's default device, fragments and queue as the parameters ask,
 // blocking writes, the underrun state when starved. On top, the control
 // interface's forced underrun and the capture of what is played to a WAV
-// file.
+// file. Writes keep real time on any device.
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <new>
+#include <thread>
 
 #include "photon/Control.h"
 #include "photon/Qsa.h"
@@ -18,7 +20,15 @@
 
 struct snd_pcm {
     nuv::PcmHandle* alsa;
-    bool starved; // a forced underrun, until the next prepare
+    bool starved = false; // a forced underrun, until the next prepare
+    // Real time for devices that do not keep it (ALSA's null device): from
+    // the first write after a prepare, writes are held back once they are
+    // more than the queue ahead of 44100 frames a second.
+    int64_t bytesPerSecond = 0;
+    int64_t queueBytes = 0;
+    bool clockRunning = false;
+    std::chrono::steady_clock::time_point clockStart;
+    int64_t bytesSinceStart = 0;
 };
 
 namespace nuv_photon {
@@ -100,6 +110,25 @@ Sound& TheSound() {
 
 constexpr int kFailed = -EIO;
 
+// Holds the writer back while the bytes written since the clock started
+// are more than the queue ahead of what real time has consumed.
+void KeepRealTime(snd_pcm_t* handle, int32_t written) {
+    if (handle->bytesPerSecond <= 0)
+        return;
+    auto now = std::chrono::steady_clock::now();
+    if (!handle->clockRunning) {
+        handle->clockRunning = true;
+        handle->clockStart = now;
+        handle->bytesSinceStart = 0;
+    }
+    handle->bytesSinceStart += written;
+    int64_t ahead = handle->bytesSinceStart - handle->queueBytes;
+    if (ahead > 0)
+        std::this_thread::sleep_until(
+            handle->clockStart +
+            std::chrono::microseconds(ahead * 1000000 / handle->bytesPerSecond));
+}
+
 } // namespace
 } // namespace nuv_photon
 
@@ -120,7 +149,7 @@ int snd_pcm_open_preferred(snd_pcm_t** handle, int* card, int* device, int mode)
                 sound.capture.Start(path);
         }
     }
-    auto* opened = new (std::nothrow) snd_pcm{nullptr, false};
+    auto* opened = new (std::nothrow) snd_pcm{};
     if (opened == nullptr)
         return -ENOMEM;
     int err = nuv::PcmOpen(&opened->alsa);
@@ -165,8 +194,13 @@ int snd_pcm_plugin_params(snd_pcm_t* handle, snd_pcm_channel_params_t* params) {
         params->start_mode != SND_PCM_START_FULL || params->stop_mode != SND_PCM_STOP_STOP ||
         params->voices <= 0 || params->fragment_size <= 0 || params->fragments_max <= 0)
         return -EINVAL;
-    return nuv::PcmSetParams(handle->alsa, {params->rate, params->voices, params->fragment_size,
-                                            params->fragments_min, params->fragments_max});
+    int err = nuv::PcmSetParams(handle->alsa, {params->rate, params->voices, params->fragment_size,
+                                               params->fragments_min, params->fragments_max});
+    if (err >= 0) {
+        handle->bytesPerSecond = int64_t(params->rate) * params->voices * 2;
+        handle->queueBytes = int64_t(params->fragment_size) * params->fragments_max;
+    }
+    return err;
 }
 
 int snd_pcm_plugin_prepare(snd_pcm_t* handle, int channel) {
@@ -175,6 +209,7 @@ int snd_pcm_plugin_prepare(snd_pcm_t* handle, int channel) {
     if (channel != SND_PCM_CHANNEL_PLAYBACK)
         return -EINVAL;
     handle->starved = false;
+    handle->clockRunning = false;
     return nuv::PcmPrepare(handle->alsa);
 }
 
@@ -220,8 +255,11 @@ int snd_pcm_plugin_write(snd_pcm_t* handle, const void* buffer, int size) {
         errno = -written;
         return 0;
     }
-    std::lock_guard<std::mutex> hold(sound.mutex);
-    sound.capture.Append(buffer, size_t(written));
+    {
+        std::lock_guard<std::mutex> hold(sound.mutex);
+        sound.capture.Append(buffer, size_t(written));
+    }
+    KeepRealTime(handle, written);
     return written;
 }
 

@@ -92,6 +92,14 @@ int PlaysCountedBlocks(int, char**) {
     return 0;
 }
 
+// Blocks 5 to 25 took at least about half their playing time (a device
+// that does not block takes well under a millisecond for them).
+void ExpectPaced(const nuv_test::ChildResult& child) {
+    size_t at = child.err.find("paced ");
+    ASSERT_NE(at, std::string::npos) << child.err;
+    EXPECT_GT(std::stoi(child.err.substr(at + 6)), 20 * 23 / 2) << "writes do not block";
+}
+
 class QnxStream : public testing::Test {
   protected:
     void SetUp() override {
@@ -104,7 +112,8 @@ class QnxStream : public testing::Test {
 // A starved device at a chosen write: the short write and underrun lines,
 // one re-prepare and the same block once more, so that every byte is
 // played once. The null device has played all it was given: the position
-// is the three blocks before.
+// is the three blocks before. The layer holds the null device to real
+// time.
 TEST_F(QnxStream, RecoversFromAnUnderrunWithOneRetry) {
     home.UseNull();
     auto child = RunGame([](int argc, char** argv) {
@@ -116,6 +125,7 @@ TEST_F(QnxStream, RecoversFromAnUnderrunWithOneRetry) {
     // No progress lines on QNX.
     EXPECT_EQ(child.out, "snd_pcm_write failed: BytesToWrite (4096) != BytesWritten (0)\n"
                          " underrun at position 12288!!!\n");
+    ExpectPaced(child);
     ExpectSameBytes(CapturedSamples(), nuv_test::ReadWholeFile(producedPath));
 }
 
@@ -128,8 +138,7 @@ TEST_F(QnxStream, WritesBlockOnARealTimeDevice) {
     auto child = RunGame(PlaysCountedBlocks);
     ASSERT_TRUE(child.exited) << child.signal;
     ASSERT_EQ(child.status, 0) << child.err;
-    int paced = std::stoi(child.err.substr(child.err.find("paced ") + 6));
-    EXPECT_GT(paced, 20 * 23 / 2) << "writes do not block";
+    ExpectPaced(child);
     ExpectSameBytes(CapturedSamples(), nuv_test::ReadWholeFile(producedPath));
 }
 
@@ -198,11 +207,9 @@ int PlaysASong(int, char**) {
 
 TEST_F(QnxStream, ModuleMixerPlaysWhatTheEngineMixes) {
     SKIP_WITHOUT(sound_fixtures::kModModule, "tecnoballz-data");
-    // At real rate, so that the streaming thread waits on the device and
-    // the game gets the lock to start the song.
-    nuv_test::PulseNullSink pulse(home);
-    ASSERT_TRUE(pulse.Running()) << pulse.Log();
-    home.UsePulse(pulse);
+    // Held to real time by the layer, so that the streaming thread waits on
+    // the device and the game gets the lock to start the song.
+    home.UseNull();
     auto child = RunGame(PlaysASong);
     ASSERT_TRUE(child.exited) << child.signal;
     ASSERT_EQ(child.status, 0) << child.out << child.err;
