@@ -8,6 +8,12 @@
 # server with scripted keys, pointer moves and clicks, and leaves PNG
 # screenshots in out/demo/. On a machine without a sound card the sound is
 # captured to out/demo/demo-audio.wav.
+#
+# NUV_DEMO_DELIVERABLE=QNX plays the same game on the QNX deliverable
+# instead: its Photon layer's simulated desktop is shown in an X window (the
+# desktop viewer), and the screenshots, out/demo/qnx-*.png, are of that
+# composed desktop: the window at scale 1, at scale 2 through the video
+# overlay (keypad +), and full screen (keypad Enter).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -15,11 +21,21 @@ bash scripts/setup.sh
 build=build/demo
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DNUV_BUILD_TESTS=OFF -DNUV_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --target nuvdemo
-demo=$PWD/$build/examples/nuvdemo
+deliverable=${NUV_DEMO_DELIVERABLE:-Linux}
+case $deliverable in
+  Linux) target=nuvdemo keys="keypad Enter" ;;
+  QNX)
+    target=nuvdemo_qnx keys="keypad + and keypad Enter"
+    # The layer's desktop is shown in an X window whose input goes to it.
+    export NUV_DESKTOP_VIEWER=1 NUV_PHOTON_DESKTOP=${NUV_PHOTON_DESKTOP:-800x600}
+    ;;
+  *) echo "demo: NUV_DEMO_DELIVERABLE is Linux or QNX" >&2; exit 2 ;;
+esac
+cmake --build "$build" --target "$target"
+demo=$PWD/$build/examples/$target
 
 if [ -n "${DISPLAY:-}" ]; then
-  echo "demo: playing on $DISPLAY (arrows, Space, clicks, M, keypad Enter, Escape)"
+  echo "demo: playing on $DISPLAY (arrows, Space, clicks, M, $keys, Escape)"
   exec "$demo" "$@"
 fi
 
@@ -42,7 +58,7 @@ wait_for() {
 }
 
 # A private X server, on the first free display number.
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 ${NUV_PHOTON_DESKTOP:-800x600}x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
 pids+=($!)
 wait_for test -s "$tmp/display" || { cat "$tmp/xvfb.log"; echo "demo: Xvfb did not start" >&2; exit 1; }
 DISPLAY=:$(head -n1 "$tmp/display")
@@ -76,57 +92,99 @@ fi
 "$demo" --seconds 30 >"$out/demo.log" 2>&1 &
 game=$!
 pids+=("$game")
-window=$(timeout 10 xdotool search --sync --name '^NuvLib demo$' | head -n1)
+case $deliverable in
+  Linux) name='^NuvLib demo$' ;;
+  QNX) name='^Photon$' ;; # the desktop viewer
+esac
+window=$(timeout 10 xdotool search --sync --name "$name" | head -n1)
 
-shot() { # shot NAME: the game window as out/demo/NAME.png
+shot() { # shot NAME: the window as out/demo/NAME.png
   import -window "$window" "$out/$1.png"
   echo "demo: screenshot out/demo/$1.png"
 }
-# The window is at (40, 40) on the root window; x and y are game pixels at
-# scale $scale.
-scale=1
-point() { xdotool mousemove $((40 + $1 * scale)) $((40 + $2 * scale)); }
+# The game's pixel (x, y) at scale $scale is at ($left + x * scale, $top +
+# y * scale) on the root window.
+scale=1 left=40 top=40
+point() { xdotool mousemove $((left + $1 * scale)) $((top + $2 * scale)); }
 hold() { xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"; }
 
-sleep 1.2 # the colours fade in
-shot 01-start
-for x in 60 100 140 180 220; do point "$x" $((40 + x / 4)); sleep 0.05; done
-xdotool click 1
-hold Left 0.5
-xdotool key space
-sleep 0.15
-xdotool key space
-point 250 80
-xdotool click 1
-sleep 0.08
-shot 02-play
-hold Right 0.8
-xdotool key space
-hold Up 0.4
-xdotool key space
-sleep 0.1
+play_Linux() { # the window is at (40, 40)
+  sleep 1.2 # the colours fade in
+  shot 01-start
+  for x in 60 100 140 180 220; do point "$x" $((40 + x / 4)); sleep 0.05; done
+  xdotool click 1
+  hold Left 0.5
+  xdotool key space
+  sleep 0.15
+  xdotool key space
+  point 250 80
+  xdotool click 1
+  sleep 0.08
+  shot 02-play
+  hold Right 0.8
+  xdotool key space
+  hold Up 0.4
+  xdotool key space
+  sleep 0.1
 
-xdotool key KP_Enter # the library switches to two times scale
-scale=2
-sleep 0.5
-point 160 100
-xdotool click 1
-sleep 0.05
-shot 03-scale2
-for x in 140 120 100 80; do point "$x" 120; sleep 0.1; done
-xdotool key space
-hold Left 0.6
-xdotool key space
-sleep 0.8
+  xdotool key KP_Enter # the library switches to two times scale
+  scale=2
+  sleep 0.5
+  point 160 100
+  xdotool click 1
+  sleep 0.05
+  shot 03-scale2
+  for x in 140 120 100 80; do point "$x" 120; sleep 0.1; done
+  xdotool key space
+  hold Left 0.6
+  xdotool key space
+  sleep 0.8
 
-xdotool key KP_Enter
-scale=1
-sleep 0.5
-point 200 60
-sleep 0.1
-shot 04-scale1
-sleep 1.5 # long enough for the frame-rate line
-xdotool key Escape
+  xdotool key KP_Enter
+  scale=1
+  sleep 0.5
+  point 200 60
+  sleep 0.1
+  shot 04-scale1
+  sleep 1.5 # long enough for the frame-rate line
+  xdotool key Escape
+}
+
+play_QNX() { # the viewer is at (0, 0); the window is centred on the desktop
+  local w=${NUV_PHOTON_DESKTOP%x*} h=${NUV_PHOTON_DESKTOP#*x}
+  left=$(((w - 320) / 2)) top=$(((h - 200) / 2))
+  sleep 1.2 # the colours fade in
+  for x in 60 100 140 180 220; do point "$x" $((40 + x / 4)); sleep 0.05; done
+  xdotool click 1
+  hold Left 0.5
+  xdotool key space
+  sleep 0.15
+  shot qnx-01-scale1
+  xdotool key KP_Add # scale 2, through the video overlay
+  scale=2 left=$(((w - 640) / 2)) top=$(((h - 400) / 2))
+  sleep 0.5
+  point 160 100
+  xdotool click 1
+  hold Right 0.6
+  xdotool key space
+  sleep 0.1
+  shot qnx-02-scale2-overlay
+  xdotool key KP_Enter # full screen: the largest scale that fits, centred
+  scale=$((w / 320 < h / 200 ? w / 320 : h / 200))
+  left=$(((w - 320 * scale) / 2)) top=$(((h - 200 * scale) / 2))
+  sleep 0.5
+  point 100 120
+  xdotool click 1
+  hold Up 0.4
+  xdotool key space
+  sleep 0.2
+  shot qnx-03-fullscreen
+  xdotool key KP_Enter
+  sleep 1.5 # long enough for the frame-rate line
+  xdotool key Escape
+}
+
+"play_$deliverable"
 wait "$game" || { echo "demo: the game failed; see out/demo/demo.log" >&2; exit 1; }
 
 echo "demo: game output (out/demo/demo.log):"

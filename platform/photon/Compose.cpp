@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -19,6 +21,17 @@ namespace {
 constexpr uint32_t kBackground = 0x203050;
 
 int desktopWidth = 1024, desktopHeight = 768;
+
+// NUV_PHOTON_DESKTOP=WIDTHxHEIGHT chooses another size for the process.
+void ReadDesktopSize() {
+    const char* value = std::getenv("NUV_PHOTON_DESKTOP");
+    int w = 0, h = 0;
+    if (value && std::sscanf(value, "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 8192 &&
+        h <= 8192) {
+        desktopWidth = w;
+        desktopHeight = h;
+    }
+}
 
 uint32_t FromRgb565(uint16_t p) {
     uint32_t r = p >> 11, g = (p >> 5) & 63, b = p & 31;
@@ -111,6 +124,7 @@ void EnsureDesktop() {
     static bool hooked = false;
     if (!hooked) {
         hooked = true;
+        ReadDesktopSize();
         nuv_desktop::SetComposeHook(ComposeHook, nullptr);
         nuv_desktop::SetInputSink(DesktopSink, nullptr);
         nuv_desktop::SetViewerTitle("Photon");
