@@ -459,7 +459,8 @@ TEST_F(ScreenTest, WindowNameInUtf8) {
         const char* title;
         const char* utf8;
     } cases[] = {{"Caf\xc3\xa9 \xe2\x99\xa5", "Caf\xc3\xa9 \xe2\x99\xa5"},
-                 {"Caf\xe9", "Caf\xc3\xa9"}};
+                 {"Caf\xe9", "Caf\xc3\xa9"},
+                 {"\xe9t\xe9", "\xc3\xa9t\xc3\xa9"}};
     for (const auto& c : cases) {
         ASSERT_TRUE(Nuv_ScreenCreate(c.title, kWidth, kHeight, 8));
         Atom type;
