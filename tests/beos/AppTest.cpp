@@ -90,6 +90,23 @@ TEST_F(AppTest, ProgramPathThatCannotBeUsedEndsBeforeTheGame) {
     }
 }
 
+// Without room for "Main Thread" the game never runs and the application
+// quits.
+TEST_F(AppTest, MainThreadThatCannotStartEndsTheApplication) {
+    GameOptions options;
+    options.before = [] { bekits_fail_spawns(1); };
+    auto result = RunGame(
+        root,
+        [] {
+            std::printf("game ran\n");
+            return 0;
+        },
+        options);
+    EXPECT_TRUE(result.exited && result.status == 0) << result.out << result.err;
+    EXPECT_EQ(result.out, "ACK! error resuming thread!\nACK! Couldn't launch Main Thread\n"
+                          "Nuv_Main returned 0\n");
+}
+
 TEST_F(AppTest, GameThatReturnsAtOnceEndsTheApplication) {
     auto result = RunGame(root, [] { return 0; });
     EXPECT_TRUE(result.exited && result.status == 0) << result.out << result.err;

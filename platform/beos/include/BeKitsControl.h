@@ -26,6 +26,9 @@ BEKITS_EXPORT void bekits_set_app_path(const char* path);
    more. The boot volume "boot" at /boot is always there, first. */
 BEKITS_EXPORT status_t bekits_mount_volume(const char* name, const char* path);
 
+/* The next count calls of spawn_thread fail with B_NO_MEMORY. */
+BEKITS_EXPORT void bekits_fail_spawns(int32 count);
+
 /* record true: debugger() prints its message to standard error, counts it
    and returns, as if continued at once; false (the default) stops the
    program with SIGTRAP for a debugger to catch. */

@@ -54,6 +54,21 @@ struct Tables {
 Tables& tables = *new Tables;
 thread_local thread_id currentThread = 0;
 
+// A thread the layer did not start gets an id when it first asks for one;
+// the id goes when the thread ends.
+struct ForeignThread {
+    ~ForeignThread() {
+        if (id == 0)
+            return;
+        std::lock_guard<std::mutex> hold(tables.mutex);
+        tables.threads.erase(id);
+    }
+    thread_id id = 0;
+};
+thread_local ForeignThread foreignThread;
+
+std::atomic<int32> failingSpawns{0};
+
 // The next free positive id after last, wrapping to 1.
 template <typename Map> int32 NextId(const Map& map, int32& last) {
     do
@@ -161,6 +176,9 @@ int32 atomic_add(int32* target, int32 value) {
 thread_id spawn_thread(thread_func func, const char* name, int32, void* data) {
     if (func == nullptr)
         return B_BAD_VALUE;
+    for (int32 left = failingSpawns.load(); left > 0;)
+        if (failingSpawns.compare_exchange_weak(left, left - 1))
+            return B_NO_MEMORY;
     auto thread = std::make_shared<Thread>();
     thread->func = func;
     thread->data = data;
@@ -242,6 +260,7 @@ thread_id find_thread(const char* name) {
         std::lock_guard<std::mutex> hold(tables.mutex);
         currentThread = NextId(tables.threads, tables.lastThread);
         tables.threads[currentThread] = thread;
+        foreignThread.id = currentThread;
     }
     return currentThread;
 }
@@ -274,6 +293,10 @@ void debugger(const char* message) {
     std::lock_guard<std::mutex> hold(debuggerMutex);
     debuggerLast = text;
     ++debuggerCalls;
+}
+
+void bekits_fail_spawns(int32 count) {
+    failingSpawns = count;
 }
 
 void bekits_debugger_record(bool record) {
