@@ -13,6 +13,7 @@
 //   display mode, so that the inclusive reading of the game's rectangles
 //   (one pixel wider and higher) or a full-screen game larger than its mode
 //   never reads past the back buffer or writes past the frame buffer.
+// - Nuv_ScreenClose frees the back buffer with the record, which owns it.
 // - When memory runs out in Nuv_ScreenCreate it prints
 //   "Nuv_ScreenCreate: Failed" and returns false with no screen left.
 
@@ -309,6 +310,8 @@ void Nuv_ScreenClose(void) {
     }
     CallCleanup();
     CloseBackend(s, true);
+    // The record owns its back buffer: leaving it would leak one per screen.
+    std::free(s->buffer);
     delete s->region;
     std::free(s->title);
     delete s->bitmaplock;

@@ -22,6 +22,66 @@ build=build/demo
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DNUV_BUILD_TESTS=OFF -DNUV_BUILD_BENCH=OFF >/dev/null
 deliverable=${NUV_DEMO_DELIVERABLE:-Linux}
+
+# NUV_DEMO_DELIVERABLE=BeOS: the same game on the BeOS deliverable, over the
+# kits' stand-in (platform/beos). With DISPLAY set, its simulated desktop is shown
+# in an X window whose keys and pointer reach the game (keypad + scales,
+# keypad Enter switches to full screen). Without, a scripted user plays it
+# for a few seconds and out/demo-beos/ gets screenshots of the frame buffer
+# (the window, a covering window, scale 2, full screen) and the sound.
+if [ "$deliverable" = BeOS ]; then
+  cmake --build "$build" --target nuvdemo_beos
+  demo=$PWD/$build/examples/nuvdemo_beos
+  if [ -n "${DISPLAY:-}" ]; then
+    echo "demo: playing on $DISPLAY (arrows, Space, clicks, M, keypad +, keypad Enter, Escape)"
+    NUV_DESKTOP_VIEWER=1 exec "$demo" "$@"
+  fi
+  out=$PWD/out/demo-beos
+  mkdir -p "$out"
+  rm -f "$out"/*.png "$out"/demo-audio.wav "$out"/demo.log
+  # BeOS key codes: 0x61 cursor left, 0x63 right, 0x5e Space, 0x3a keypad +,
+  # 0x5b keypad Enter, 0x01 Escape. The window's content is at (20, 20).
+  cat >"$out/script.txt" <<SCRIPT
+wait 1500
+shot $out/01-window.png
+pointer 150 100
+wait 100
+buttons 1
+wait 60
+buttons 0
+press 0x61
+wait 500
+release 0x61
+tap 0x5e
+cover 220 80 520 300 0x808080
+wait 400
+shot $out/02-covered.png
+move 1 500 350
+wait 200
+close 1
+tap 0x3a
+wait 800
+tap 0x5e
+shot $out/03-scale2.png
+tap 0x5b
+wait 1200
+press 0x63
+wait 400
+release 0x63
+shot $out/04-fullscreen.png
+wait 500
+tap 0x01
+SCRIPT
+  (cd "$out" && BEKITS_SCRIPT=$out/script.txt BEKITS_SOUND_CAPTURE=$out/demo-audio.wav \
+    "$demo" --seconds 30 "$@" >"$out/demo.log" 2>&1) ||
+    { echo "demo: the game failed; see out/demo-beos/demo.log" >&2; exit 1; }
+  echo "demo: game output (out/demo-beos/demo.log):"
+  sed 's/^/  /' "$out/demo.log"
+  echo "demo: sound $out/demo-audio.wav ($(soxi -d "$out/demo-audio.wav"))"
+  echo "demo: screenshots in $out/"
+  exit 0
+fi
+
 case $deliverable in
   Linux) target=nuvdemo keys="keypad Enter" ;;
   QNX)
@@ -29,7 +89,7 @@ case $deliverable in
     # The layer's desktop is shown in an X window whose input goes to it.
     export NUV_DESKTOP_VIEWER=1 NUV_PHOTON_DESKTOP=${NUV_PHOTON_DESKTOP:-800x600}
     ;;
-  *) echo "demo: NUV_DEMO_DELIVERABLE is Linux or QNX" >&2; exit 2 ;;
+  *) echo "demo: NUV_DEMO_DELIVERABLE is Linux, QNX or BeOS" >&2; exit 2 ;;
 esac
 cmake --build "$build" --target "$target"
 demo=$PWD/$build/examples/$target

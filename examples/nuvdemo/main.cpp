@@ -15,6 +15,7 @@
 #include "Input.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -387,12 +388,14 @@ int GameMain(int argc, char** argv) {
 
     Audio audio(opt.audio);
 
-    const int32_t startMs = Nuv_TimeValueMS();
+    /* The game's own clock: not every deliverable exports the library's. */
+    const auto start = std::chrono::steady_clock::now();
     /* The input thread changes the scale (keypad Enter): read it atomically. */
     int32_t lastScale = Nuv_ScreenLoadScale();
     for (int32_t frame = 0;; ++frame) {
         const InputFrame in = InputTake();
-        if (in.quit || (opt.seconds > 0 && Nuv_TimeValueMS() - startMs >= opt.seconds * 1000))
+        if (in.quit || (opt.seconds > 0 && std::chrono::steady_clock::now() - start >=
+                                               std::chrono::seconds(opt.seconds)))
             break;
         for (int i = 0; i < in.musicToggles; ++i)
             audio.ToggleMusic();

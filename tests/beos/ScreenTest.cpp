@@ -106,6 +106,8 @@ TEST(BeScreen, CoveredPartIsLeftAloneAndRedrawnWhenUncovered) {
         Nuv_HookSetEventRedraw(OnRedraw);
         GAME_CHECK(Nuv_ScreenCreate("covered", 200, 100, 8));
         Nuv_ScreenShow(true);
+        // Showing exposes the whole window.
+        GAME_CHECK(WaitFor([] { return redrawRight == 200; }));
         SetTestPalette();
         // Covers the right half of the content and more.
         const int32_t cover = bekits_open_cover(kLeft + 100, 0, 500, 300, kBlue);

@@ -1,6 +1,8 @@
 #include "WindowServer.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "Keyboard.h"
@@ -156,6 +158,17 @@ WindowServer& WindowServer::Get() {
 
 WindowServer::WindowServer() : thread([this] { Loop(); }) {
     thread.detach();
+    // BEKITS_DESKTOP=WIDTHxHEIGHTxDEPTH picks the desktop mode, for a
+    // program that does not set it.
+    if (const char* mode = std::getenv("BEKITS_DESKTOP")) {
+        int32 w, h, d;
+        if (std::sscanf(mode, "%dx%dx%d", &w, &h, &d) == 3 && w > 0 && h > 0 &&
+            (d == 8 || d == 15 || d == 16 || d == 32)) {
+            deskWidth = w;
+            deskHeight = h;
+            deskDepth = d;
+        }
+    }
 }
 
 void WindowServer::Loop() {
@@ -207,6 +220,7 @@ void WindowServer::EnsureDesktop() {
     configured = true;
     Configure(deskWidth, deskHeight, deskDepth);
     nuv_desktop::SetInputSink(DeliverInput, nullptr);
+    StartScript();
 }
 
 bool WindowServer::SetDesktopMode(int32 width, int32 height, int32 depth) {

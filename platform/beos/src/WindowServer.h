@@ -66,6 +66,8 @@ class WindowServer {
     WindowServer();
     void Loop();
     void EnsureDesktop();
+    // Runs the script BEKITS_SCRIPT names, if any, on a thread of its own.
+    static void StartScript();
     void Configure(int32 width, int32 height, int32 depth);
     void Update();
     void Connect(BWindowScreen* screen);
