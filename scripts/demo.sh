@@ -14,6 +14,11 @@
 # desktop viewer), and the screenshots, out/demo/qnx-*.png, are of that
 # composed desktop: the window at scale 1, at scale 2 through the video
 # overlay (keypad +), and full screen (keypad Enter).
+#
+# NUV_DEMO_DELIVERABLE=BeOS plays it on the BeOS deliverable: in the kits'
+# desktop viewer with a display, otherwise with a scripted user inside the
+# kits' stand-in, leaving frame-buffer screenshots (window, covering window,
+# scale 2, full screen) and the sound in out/demo-beos/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
