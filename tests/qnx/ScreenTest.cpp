@@ -11,6 +11,7 @@
 
 #include <photon/Control.h>
 #include <photon/ScreenControl.h>
+#include <photon/Window.h>
 
 #include "NuvLib/Core.h"
 #include "NuvLib/Screen.h"
@@ -299,6 +300,62 @@ TEST(QnxInput, WithoutTheOverlayKeypadPlusStopsAtTwoAndEnterOnlyReports) {
     EXPECT_NE(child.out.find("scale 2 scale 1 scale 2 scale 1 \n"), std::string::npos) << child.out;
     EXPECT_NE(child.out.find("key 61581 1 at 0,0\nfull 0\n"), std::string::npos) << child.out;
     EXPECT_NE(child.out.find("move 50,25\nbutton 0 1 at 50,25\n"), std::string::npos) << child.out;
+}
+
+long Resource(long type) {
+    long value = 0;
+    PtGetResource(static_cast<PtWidget_t*>(Nuv_Screen->backend), type, &value, nullptr);
+    return value;
+}
+
+// Sets the cursor from a hook, on the Photon thread.
+void WarpFromHook(int32_t, int32_t, int32_t key, int32_t pressed, int32_t) {
+    if (key == 'w' && pressed)
+        Nuv_ScreenSetCursorPos(5, 6);
+}
+
+int ResourceGame(int, char**) {
+    Quiet();
+    Nuv_HookSetEventMouseMove(OnMove);
+    Nuv_HookSetEventKey(WarpFromHook);
+    Nuv_ScreenCreate("first title", 64, 48, 8);
+    std::printf("flags %lx %lx %lx cursor %lx %lx other %ld title %s\n",
+                Resource(PT_RES_WINDOW_FLAGS), Resource(PT_RES_WINDOW_NOTIFY_FLAGS),
+                Resource(PT_RES_WINDOW_RENDER_FLAGS), Resource(PT_RES_CURSOR_TYPE),
+                Resource(PT_RES_CURSOR_COLOR), Resource(PT_RES_2002),
+                reinterpret_cast<const char*>(Resource(PT_RES_WINDOW_TITLE)));
+    Nuv_ScreenShow(true);
+    Nuv_ScreenSetTitle("second title");
+    std::printf("title %s\n", reinterpret_cast<const char*>(Resource(PT_RES_WINDOW_TITLE)));
+    const int hidden = Nuv_ScreenShowCursor(false);
+    std::printf("cursor shown %d %d ", hidden, PhCtlCursorShown());
+    const int shown = Nuv_ScreenShowCursor(true);
+    std::printf("%d %d\n", shown, PhCtlCursorShown());
+    Key(0xF08D, true); // full screen clears the render flags and hides the cursor
+    PhCtlSync();
+    std::printf("full: render %lx cursor %d\n", Resource(PT_RES_WINDOW_RENDER_FLAGS),
+                PhCtlCursorShown());
+    Key(0xF08D, true);
+    PhCtlSync();
+    std::printf("window: render %lx cursor %d\n", Resource(PT_RES_WINDOW_RENDER_FLAGS),
+                PhCtlCursorShown());
+    // The pointer goes to window pixel (x, y), unscaled, from either thread.
+    Nuv_ScreenSetScale(2);
+    Nuv_ScreenSetCursorPos(7, 8);
+    Key('w', true);
+    PhCtlSync(); // the hook's warp queues its motion behind this
+    Flush();
+    return 0;
+}
+
+TEST(QnxWindow, ResourcesTitleCursorAndWarp) {
+    auto child = RunGame(ResourceGame);
+    ASSERT_TRUE(child.exited) << child.signal << child.err;
+    EXPECT_EQ(child.out, "flags 0 b45 2220 cursor e90a ffffff other -1 title first title\n"
+                         "title second title\ncursor shown 0 0 1 1\n"
+                         "full: render 0 cursor 0\nwindow: render 22b0 cursor 1\n"
+                         "calling set cursor pos\nreturned from set cursor pos\n"
+                         "move 3,4\nmove 2,3\n");
 }
 
 int FitGame(int, char**) {
