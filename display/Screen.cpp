@@ -115,17 +115,7 @@ void Nuv_ScreenClose(void) {
 }
 
 bool Nuv_ScreenGetBackBuffer(Nuv_BackBufferDesc* desc) {
-    Nuv_ScreenDesc* s = Nuv_Screen;
-    if (!s) {
-        return false;
-    }
-    desc->buffer = s->buffer;
-    desc->width = s->width;
-    desc->height = s->height;
-    desc->pitch = s->pitch;
-    desc->depth = s->depth;
-    s->locked = 1;
-    return true;
+    return Nuv_ScreenTakeBackBuffer(desc);
 }
 
 void Nuv_ScreenReleaseBackBuffer(void) {

@@ -63,3 +63,17 @@ bool Nuv_ScreenGetCursorPos(int32_t* x, int32_t* y) {
     *y = Nuv_LoadShared(Nuv_Screen->mousey);
     return true;
 }
+
+bool Nuv_ScreenTakeBackBuffer(Nuv_BackBufferDesc* desc) {
+    Nuv_ScreenDesc* s = Nuv_Screen;
+    if (!s) {
+        return false;
+    }
+    desc->buffer = s->buffer;
+    desc->width = s->width;
+    desc->height = s->height;
+    desc->pitch = s->pitch;
+    desc->depth = s->depth;
+    s->locked = 1;
+    return true;
+}

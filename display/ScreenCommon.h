@@ -13,4 +13,8 @@
 // tables ignored).
 void Nuv_ScreenFillColorTables(const Nuv_ColorEntry* colours, int32_t first, int32_t count);
 
+// Copies the head of the screen's record to desc and marks the back buffer
+// held; false without a screen.
+bool Nuv_ScreenTakeBackBuffer(Nuv_BackBufferDesc* desc);
+
 #endif

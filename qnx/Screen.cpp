@@ -102,16 +102,9 @@ void Nuv_ScreenFlip(void) {
 }
 
 bool Nuv_ScreenGetBackBuffer(Nuv_BackBufferDesc* desc) {
+    // Refused while the game already holds it.
     Nuv_ScreenDesc* s = Nuv_PhScreen();
-    if (!s || s->locked)
-        return false;
-    desc->buffer = s->buffer;
-    desc->width = s->width;
-    desc->height = s->height;
-    desc->pitch = s->pitch;
-    desc->depth = s->depth;
-    s->locked = 1;
-    return true;
+    return s && !s->locked && Nuv_ScreenTakeBackBuffer(desc);
 }
 
 void Nuv_ScreenReleaseBackBuffer(void) {
