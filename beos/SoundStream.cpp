@@ -4,6 +4,7 @@
 #include <StreamingGameSound.h>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "NuvLib/SoundStream.h"
 
@@ -39,12 +40,15 @@ Nuv_SoundStream* Nuv_SoundStreamCreate(int32_t, int32_t, int32_t, Nuv_SoundStrea
     Nuv_LockRelease(stream->lock);
     gs_audio_format format = {44100.0f, 2, gs_audio_format::B_GS_S16,
                               gs_audio_format::B_GS_LITTLE_ENDIAN, 0};
-    auto* sound = new BStreamingGameSound(kBufferFrames, &format, kBufferCount, nullptr);
+    auto* sound =
+        new (std::nothrow) BStreamingGameSound(kBufferFrames, &format, kBufferCount, nullptr);
     stream->device = sound;
-    sound->SetStreamHook(SShook, stream);
-    sound->SetGain(1.0f, 0);
-    if (sound->StartPlaying() == B_OK)
-        return stream;
+    if (sound != nullptr) {
+        sound->SetStreamHook(SShook, stream);
+        sound->SetGain(1.0f, 0);
+        if (sound->StartPlaying() == B_OK)
+            return stream;
+    }
     std::printf("Couldn't start sound streamer\n");
     delete sound;
     Nuv_LockDelete(stream->lock);

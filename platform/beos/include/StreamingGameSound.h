@@ -3,6 +3,8 @@
 
 /* Game Kit: a sound whose buffers a hook fills as they are played. */
 
+#include <new>
+
 #include "GameSoundDefs.h"
 #include "OS.h"
 
@@ -10,6 +12,8 @@ class BEKITS_EXPORT BGameSound {
   public:
     /* Game sounds come from the kit's own allocation. */
     static void* operator new(size_t size);
+    /* Null when memory runs out. */
+    static void* operator new(size_t size, const std::nothrow_t&) noexcept;
     static void operator delete(void* memory, size_t size);
 
     explicit BGameSound(BGameSoundDevice* device = nullptr);

@@ -150,6 +150,7 @@ class WavOutput : public Output {
 
 struct BStreamingGameSound::Player {
     std::unique_ptr<Output> output;
+    std::vector<int16> buffer; // one buffer of frames
     std::thread thread;
     std::atomic<bool> stop{false};
 };
@@ -159,6 +160,10 @@ void* BGameSound::operator new(size_t size) {
     if (memory == nullptr)
         throw std::bad_alloc();
     return memory;
+}
+
+void* BGameSound::operator new(size_t size, const std::nothrow_t&) noexcept {
+    return std::malloc(size);
 }
 
 void BGameSound::operator delete(void* memory, size_t) {
@@ -252,23 +257,35 @@ status_t BStreamingGameSound::StartPlaying() {
                                      : WavOutput::Open(capture, format);
     if (output == nullptr)
         return B_DEVICE_NOT_FOUND;
-    auto* started = new Player;
+    auto* started = new (std::nothrow) Player;
+    if (started == nullptr) {
+        delete output;
+        return B_NO_MEMORY;
+    }
     started->output.reset(output);
     size_t frameBytes = format.channel_count * 2;
-    started->thread = std::thread([this, started, frameBytes] {
-        pthread_setname_np(pthread_self(), "game sound");
-        std::vector<int16> buffer(bufferFrames * frameBytes / 2);
-        while (!started->stop.load()) {
-            std::fill(buffer.begin(), buffer.end(), int16(0));
-            FillBuffer(buffer.data(), buffer.size() * 2);
-            float gain = Gain();
-            if (gain != 1.0f)
-                for (int16& sample : buffer)
-                    sample = int16(float(sample) * gain);
-            if (!started->output->Write(buffer.data(), bufferFrames))
-                break;
-        }
-    });
+    // No exception leaves the kit: a thread that cannot start is a failure
+    // to play.
+    try {
+        started->buffer.resize(bufferFrames * frameBytes / 2);
+        started->thread = std::thread([this, started] {
+            pthread_setname_np(pthread_self(), "game sound");
+            std::vector<int16>& buffer = started->buffer;
+            while (!started->stop.load()) {
+                std::fill(buffer.begin(), buffer.end(), int16(0));
+                FillBuffer(buffer.data(), buffer.size() * 2);
+                float gain = Gain();
+                if (gain != 1.0f)
+                    for (int16& sample : buffer)
+                        sample = int16(float(sample) * gain);
+                if (!started->output->Write(buffer.data(), bufferFrames))
+                    break;
+            }
+        });
+    } catch (const std::exception&) {
+        delete started;
+        return B_NO_MEMORY;
+    }
     player = started;
     return B_OK;
 }

@@ -117,16 +117,21 @@ std::string debuggerLast;
 
 } // namespace
 
+// No exception leaves the kit: running out of memory is B_NO_MEMORY.
 sem_id create_sem(int32 count, const char* name) {
     if (count < 0)
         return B_BAD_VALUE;
-    auto sem = std::make_shared<Semaphore>();
-    sem->count = count;
-    sem->name = name != nullptr ? name : "";
-    std::lock_guard<std::mutex> hold(tables.mutex);
-    sem_id id = NextId(tables.semaphores, tables.lastSem);
-    tables.semaphores[id] = sem;
-    return id;
+    try {
+        auto sem = std::make_shared<Semaphore>();
+        sem->count = count;
+        sem->name = name != nullptr ? name : "";
+        std::lock_guard<std::mutex> hold(tables.mutex);
+        sem_id id = NextId(tables.semaphores, tables.lastSem);
+        tables.semaphores[id] = sem;
+        return id;
+    } catch (const std::bad_alloc&) {
+        return B_NO_MEMORY;
+    }
 }
 
 status_t acquire_sem(sem_id id) {
@@ -179,17 +184,23 @@ thread_id spawn_thread(thread_func func, const char* name, int32, void* data) {
     for (int32 left = failingSpawns.load(); left > 0;)
         if (failingSpawns.compare_exchange_weak(left, left - 1))
             return B_NO_MEMORY;
-    auto thread = std::make_shared<Thread>();
-    thread->func = func;
-    thread->data = data;
-    thread->name = name != nullptr ? name : "";
-    thread_id id;
-    {
+    std::shared_ptr<Thread> thread;
+    thread_id id = 0;
+    Start* start;
+    try {
+        thread = std::make_shared<Thread>();
+        thread->func = func;
+        thread->data = data;
+        thread->name = name != nullptr ? name : "";
         std::lock_guard<std::mutex> hold(tables.mutex);
         id = NextId(tables.threads, tables.lastThread);
         tables.threads[id] = thread;
+        start = new Start{id, thread};
+    } catch (const std::bad_alloc&) {
+        std::lock_guard<std::mutex> hold(tables.mutex);
+        tables.threads.erase(id);
+        return B_NO_MEMORY;
     }
-    auto* start = new Start{id, thread};
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
     pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
