@@ -1,27 +1,24 @@
 #!/usr/bin/env bash
-# Sets up a new machine, builds the QNX deliverable and its command-line
-# example nuvsound (release, in build/demo), and plays it on the Photon
-# layer: a tracker module and sound effects for a few seconds, captured to
-# out/qnx-sound/nuvsound.wav (44100 Hz 16-bit stereo). On a machine without
-# a sound card, ALSA's default device is its null device, which the layer
-# holds to real time. Arguments go to nuvsound: [seconds] [music] [effects].
+# Plays the jukebox example on the QNX deliverable (nuvjukebox_qnx): a
+# tracker module with sound effects through the Photon layer's QNX Sound
+# Architecture calls, captured to out/qnx/qnx-audio.wav (44100 Hz 16-bit
+# stereo). Without a sound card ALSA's default device is its null device,
+# which the layer holds to real time. Arguments go to the example:
+# SECONDS [MODULE [CLICK.wav [SHOT.wav]]].
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+cmake -S . -B build/demo -G Ninja -DCMAKE_BUILD_TYPE=Release -DNUV_BUILD_TESTS=OFF >/dev/null
+cmake --build build/demo --target nuvjukebox_qnx
 
-build=build/demo
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DNUV_BUILD_TESTS=OFF -DNUV_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --target nuvsound
-
-out=$PWD/out/qnx-sound
+out=$PWD/out/qnx
 mkdir -p "$out"
-rm -f "$out/nuvsound.wav"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-if ! grep -q '^ *[0-9]' /proc/asound/cards 2>/dev/null; then
+if ! aplay -l 2>/dev/null | grep -q '^card'; then
   printf 'pcm.!default { type null }\n' >"$tmp/asoundrc"
   export ALSA_CONFIG_PATH=/usr/share/alsa/alsa.conf:$tmp/asoundrc
 fi
-NUV_PHOTON_CAPTURE_WAV=$out/nuvsound.wav "$build/examples/nuvsound" "$@"
-echo "qnx-sound: sound $out/nuvsound.wav ($(soxi -d "$out/nuvsound.wav" 2>/dev/null || stat -c %s "$out/nuvsound.wav"))"
+export NUV_PHOTON_CAPTURE_WAV=$out/qnx-audio.wav
+build/demo/examples/nuvjukebox_qnx "$@"
+echo "qnx-sound: sound $NUV_PHOTON_CAPTURE_WAV ($(soxi -d "$NUV_PHOTON_CAPTURE_WAV"))"

@@ -1,7 +1,8 @@
 /* nuvjukebox: plays a tracker module with sound effects on top for a few
    seconds, without a screen: the sound side of a game, on any deliverable.
    On the BeOS deliverable the music and the effects go through the
-   platform's streaming game sound.
+   platform's streaming game sound, on the QNX deliverable (nuvjukebox_qnx)
+   through the QNX Sound Architecture.
 
    usage: nuvjukebox [SECONDS [MODULE [CLICK.wav [SHOT.wav]]]]
    Without files it takes them from Debian's game data packages. */

@@ -12,6 +12,7 @@
 #include <photon/Control.h>
 
 #include "NuvLib/Core.h"
+#include "NuvLib/Pixmap.h"
 #include "NuvLib/QNX.h"
 #include "QnxGame.h"
 #include "support/TempDir.h"
@@ -188,6 +189,21 @@ TEST(QnxServices, UntypedStubsAndTheAlertEndTheProcess) {
         EXPECT_EQ(child.status, c.status);
         EXPECT_EQ(child.out, c.out);
     }
+}
+
+// The QNX routine table takes no MMX routine.
+TEST(QnxRoutineTable, TakesPlainX86RoutinesOnly) {
+#if defined(__i386__) || defined(__x86_64__)
+    EXPECT_EQ(Nuv_PixmapConvertRect8to16, Nuv_X86_PixmapConvertRect8to16);
+    EXPECT_EQ(Nuv_PixmapConvertRect8to32, Nuv_X86_PixmapConvertRect8to32);
+    EXPECT_EQ(Nuv_PixmapCopyRect8, Nuv_X86_PixmapCopyRect8);
+    EXPECT_EQ(Nuv_PixmapCopyRect8MaskSource, Nuv_X86_PixmapCopyRect8MaskSource);
+    EXPECT_EQ(Nuv_PixmapFillRect8, Nuv_X86_PixmapFillRect8);
+#endif
+    EXPECT_EQ(Nuv_PixmapConvertRect8to8, Nuv_C_PixmapConvertRect8to8);
+    EXPECT_EQ(Nuv_PixmapConvertRect8to8x2, Nuv_C_PixmapConvertRect8to8x2);
+    EXPECT_EQ(Nuv_PixmapConvertRect8to16x2, Nuv_C_PixmapConvertRect8to16x2);
+    EXPECT_EQ(Nuv_PixmapConvertRect8to32x2, Nuv_C_PixmapConvertRect8to32x2);
 }
 
 } // namespace
