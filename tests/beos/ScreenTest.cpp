@@ -164,6 +164,26 @@ TEST(BeScreen, FullScreenConvertsTheWholePictureCentred) {
     }
 }
 
+// A game larger than its full-screen mode (700 x 500 gets 640 x 480) is
+// drawn from the top-left corner and cut at the mode's edges, never past
+// the frame buffer.
+TEST(BeScreen, FullScreenGameLargerThanItsModeStaysInside) {
+    ExpectPlayed(Play([] {
+        Nuv_ScreenSetFullscreen(true);
+        GAME_CHECK(Nuv_ScreenCreate("large", 700, 500, 8));
+        GAME_CHECK(Nuv_Screen->d_scale == 1);
+        Nuv_ScreenShow(true);
+        SetTestPalette();
+        Fill(1);
+        Nuv_ScreenFlip();
+        Screen s = ReadBack();
+        GAME_CHECK(s.width == 640 && s.height == 480);
+        GAME_CHECK(s.Count(kRed) == 640 * 480);
+        Nuv_ScreenClose();
+        return 0;
+    }));
+}
+
 // Another workspace stalls presentation until the user comes back; the
 // frame buffer is then cleared to index 0 before the stalled frame shows.
 TEST(BeScreen, WorkspaceSwitchStallsAndClearsOnReturn) {

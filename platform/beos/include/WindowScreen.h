@@ -32,8 +32,8 @@ class BEKITS_EXPORT BWindowScreen : public BWindow {
     BWindowScreen(const char* title, uint32 space, status_t* error, bool debugging = false);
     ~BWindowScreen() override;
 
-    void Show() override;
-    void Hide() override;
+    /* Show switches the display to the screen's mode (on the current
+       workspace); Hide leaves it. */
     /* Null while the screen is not connected. */
     graphics_card_info* CardInfo();
     /* Sets palette entries first to last of the mode. */

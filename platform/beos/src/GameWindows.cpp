@@ -60,17 +60,6 @@ BWindowScreen::~BWindowScreen() {
     Hide();
 }
 
-void BWindowScreen::Show() {
-    StartLoop();
-    WindowServer& server = WindowServer::Get();
-    server.Run([&] { server.ShowScreen(this); });
-}
-
-void BWindowScreen::Hide() {
-    WindowServer& server = WindowServer::Get();
-    server.Run([&] { server.HideScreen(this); });
-}
-
 graphics_card_info* BWindowScreen::CardInfo() {
     std::lock_guard<std::recursive_mutex> guard(WindowServer::Get().State());
     return connected ? &card : nullptr;

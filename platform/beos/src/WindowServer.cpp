@@ -389,13 +389,19 @@ void WindowServer::AddWindow(BWindow* window) {
 }
 
 void WindowServer::RemoveWindow(BWindow* window) {
-    HideWindow(window);
+    // Shown only when the window is deleted without Quit or Hide.
+    if (window->shown)
+        HideWindow(window);
     windows.erase(std::remove(windows.begin(), windows.end(), window), windows.end());
     if (screen == window)
         screen = nullptr;
 }
 
 void WindowServer::ShowWindow(BWindow* window) {
+    if (window->fullScreen) {
+        ShowScreen(static_cast<BWindowScreen*>(window));
+        return;
+    }
     if (window->shown)
         return;
     window->shown = true;
@@ -408,6 +414,10 @@ void WindowServer::ShowWindow(BWindow* window) {
 }
 
 void WindowServer::HideWindow(BWindow* window) {
+    if (window->fullScreen) {
+        HideScreen(static_cast<BWindowScreen*>(window));
+        return;
+    }
     if (!window->shown)
         return;
     window->shown = false;
