@@ -96,13 +96,17 @@ void RestoreKeyRepeat() {
 
 // SIGINT, SIGTERM and SIGHUP that the game leaves at their default end the
 // process, by the same signal, once the input thread has restored the key
-// repeat (a signal handler cannot use Xlib).
+// repeat (a signal handler cannot use Xlib). A second one while the first
+// waits ends it at once, should the input thread be stuck.
 const int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 std::atomic<int> pendingSignal{0};
 bool signalTaken[3];
 
 void NoteSignal(int number) {
-    pendingSignal = number;
+    if (pendingSignal.exchange(number) != 0) {
+        signal(number, SIG_DFL);
+        raise(number);
+    }
 }
 
 void TakeEndingSignals() {
@@ -347,11 +351,14 @@ int32_t Nuv_XScreen::Show() {
         (void)atExit;
     }
     pendingSignal = 0;
-    TakeEndingSignals();
     // Set before the thread starts, so that a destructor running at once
     // cannot be overtaken by the thread setting it.
     running = true;
     thread = Nuv_ThreadSpawn(sTask, "IO_Thread", this);
+    // Only the input thread can act on them.
+    if (thread != 0) {
+        TakeEndingSignals();
+    }
     return thread;
 }
 
