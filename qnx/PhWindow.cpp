@@ -345,7 +345,7 @@ int32_t Nuv_PhScreenClose() {
     // with the overlay, d_buffer is the channel's surface.
     if (s->channel)
         PgDestroyVideoChannel(s->channel);
-    else
+    if (!s->overlay)
         std::free(s->d_buffer);
     PtDestroyWidget(Nuv_PhWindow());
     std::free(s->title);

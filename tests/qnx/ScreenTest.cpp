@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -483,8 +487,8 @@ TEST(QnxPresent, OverlaySetUpFailures) {
     EXPECT_EQ(child.out, "Couldn't create channel, numnuts\noverlay 0 full 0\n");
 }
 
-// A colour list of one entry, the close that frees the whole screen, and a
-// new screen after it.
+// A colour list of one entry, the close that frees the whole screen (no
+// leak left for the sanitizer build), and a new screen after it.
 int ColourGame(int, char**) {
     Quiet();
     PhCtlOfferRgb565(0);
@@ -508,6 +512,11 @@ int ColourGame(int, char**) {
         Nuv_ScreenClose();
     }
     std::printf("screen %s\n", Nuv_Screen ? "set" : "null");
+#if defined(__SANITIZE_ADDRESS__)
+    // The process ends through _exit, before the usual leak check.
+    if (__lsan_do_recoverable_leak_check() != 0)
+        std::printf("leaked\n");
+#endif
     return 0;
 }
 
@@ -517,7 +526,7 @@ TEST(QnxPresent, ColourListCloseAndAgain) {
     EXPECT_EQ(child.status, 0) << child.err;
     const std::string round = "COuldn't find RGB565\nagain 0 ff8008 fc01 0,0,0 255,128,8 "
                               "screen ff8008\n";
-    EXPECT_EQ(child.out, round + round + "screen null\n");
+    EXPECT_EQ(child.out, round + round + "screen null\n") << child.err;
 }
 
 } // namespace
