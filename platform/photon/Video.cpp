@@ -60,9 +60,9 @@ void PgDestroyVideoChannel(PgVideoChannel_t* channel) {
 
 int PgGetScalerCapabilities(PgVideoChannel_t* channel, int index, PgScalerCaps_t* caps) {
     std::lock_guard<std::recursive_mutex> hold(ScreenLock());
-    if (!channel || channel != TheOverlay().channel || !caps || caps->size < long(sizeof *caps))
+    if (!channel || channel != TheOverlay().channel || !caps || caps->size < int32_t(sizeof *caps))
         return -1;
-    const long formats[] = {Pg_VIDEO_FORMAT_YV12, Pg_VIDEO_FORMAT_RGB565};
+    const int32_t formats[] = {Pg_VIDEO_FORMAT_YV12, Pg_VIDEO_FORMAT_RGB565};
     const int count = rgb565Offered ? 2 : 1;
     if (index < 0 || index >= count)
         return -1;

@@ -1,10 +1,11 @@
 #ifndef NUV_PLATFORM_PHOTON_DRAW_H
 #define NUV_PLATFORM_PHOTON_DRAW_H
 
-/* Drawing into windows. Drawing goes to the region chosen by PgSetRegion
-   and is held in the draw buffer until PgFlush (or a full buffer) puts it
-   on the window. Positions are in window pixels; what falls outside the
-   window is clipped. */
+/** @file
+    Drawing into windows. Drawing goes to the region chosen by PgSetRegion
+    and is held in the draw buffer until PgFlush (or a full buffer) puts it
+    on the window. Positions are in window pixels; what falls outside the
+    window is clipped. */
 
 #include "photon/Window.h"
 
@@ -12,30 +13,30 @@
 extern "C" {
 #endif
 
-/* The region of a window, for PgSetRegion; 0 for none. */
+/** The region of a window, for PgSetRegion; 0 for none. */
 NUV_PHOTON_API long PtWidgetRid(PtWidget_t* widget);
-/* Draws into that window from now on. Returns the previous region. */
+/** Draws into that window from now on. Returns the previous region. */
 NUV_PHOTON_API long PgSetRegion(long rid);
-/* Bytes of drawing held before they are flushed by themselves. */
+/** Bytes of drawing held before they are flushed by themselves. */
 NUV_PHOTON_API int PgSetDrawBufferSize(unsigned size);
 
-/* Sets count palette entries from first on to colours[first ...]; id,
-   flags and tag are not used. The palette stays for later images. */
+/** Sets count palette entries from first on to colours[first ...]; id,
+    flags and tag are not used. The palette stays for later images. */
 NUV_PHOTON_API int PgSetPalette(const PgColor_t* colours, long id, short first, short count,
                                 int flags, long tag);
-/* An image of size pixels with bpl bytes per line at pos. Type
-   Pg_IMAGE_PALETTE_BYTE: one byte per pixel, through the palette (as it is
-   at this call). Returns -1 for another type. */
+/** An image of size pixels with bpl bytes per line at pos. Type
+    Pg_IMAGE_PALETTE_BYTE: one byte per pixel, through the palette (as it is
+    at this call). Returns -1 for another type. */
 #define Pg_IMAGE_PALETTE_BYTE 0x10
 NUV_PHOTON_API int PgDrawImagemx(const void* image, int type, const PhPoint_t* pos,
                                  const PhDim_t* size, int bpl, long tag);
-/* The colour of filled shapes; returns the previous one. */
+/** The colour of filled shapes; returns the previous one. */
 NUV_PHOTON_API PgColor_t PgSetFillColor(PgColor_t colour);
-/* The rectangle with corners (ulx, uly) and (lrx, lry), both inside;
-   flags Pg_DRAW_FILL fills it (nothing else is drawn). */
+/** The rectangle with corners (ulx, uly) and (lrx, lry), both inside;
+    flags Pg_DRAW_FILL fills it (nothing else is drawn). */
 #define Pg_DRAW_FILL 0x20
 NUV_PHOTON_API int PgDrawIRect(int ulx, int uly, int lrx, int lry, unsigned flags);
-/* Puts what was drawn on the windows. */
+/** Puts what was drawn on the windows. */
 NUV_PHOTON_API int PgFlush(void);
 
 #ifdef __cplusplus

@@ -1,10 +1,11 @@
 #ifndef NUV_PLATFORM_PHOTON_WINDOW_H
 #define NUV_PLATFORM_PHOTON_WINDOW_H
 
-/* Windows of the stand-in layer on the simulated desktop: the window
-   widget and its resources, its callbacks and events, the visible desktop
-   and the pointer. Widgets are used on the loop's thread only; callbacks
-   and event handlers run there, one event at a time. */
+/** @file
+    Windows of the stand-in layer on the simulated desktop: the window
+    widget and its resources, its callbacks and events, the visible desktop
+    and the pointer. Widgets are used on the loop's thread only; callbacks
+    and event handlers run there, one event at a time. */
 
 #include <stdint.h>
 
@@ -14,7 +15,7 @@
 extern "C" {
 #endif
 
-/* Desktop geometry: corners are inside the rectangle. */
+/** Desktop geometry: corners are inside the rectangle. */
 typedef struct PhPoint {
     short x;
     short y;
@@ -28,52 +29,52 @@ typedef struct PhRect {
     PhPoint_t lr;
 } PhRect_t;
 
-/* Colours are 0x00RRGGBB. */
+/** Colours are 0x00RRGGBB. */
 typedef uint32_t PgColor_t;
 
-/* A widget class; PtWindow is the only one beside the application's. */
+/** A widget class; PtWindow is the only one beside the application's. */
 typedef struct PtWidgetClass PtWidgetClass_t;
 NUV_PHOTON_API extern PtWidgetClass_t* const PtWindow;
 
-/* Resources of a window (PtArg_t.type). The value of PT_RES_DIM points to a
-   PhDim_t, of PT_RES_POS to a PhPoint_t, of PT_RES_WINDOW_TITLE to a
-   text (copied); flag resources set the bits of len (the mask) to those of
-   value. The other numbers are kept as given. */
+/** Resources of a window (PtArg_t.type). The value of PT_RES_DIM points to a
+    PhDim_t, of PT_RES_POS to a PhPoint_t, of PT_RES_WINDOW_TITLE to a
+    text (copied); flag resources set the bits of len (the mask) to those of
+    value. The other numbers are kept as given. */
 enum {
-    PT_RES_CURSOR_TYPE = 1002,  /* PT_CURSOR_HIDDEN hides the pointer over the window */
-    PT_RES_CURSOR_COLOR = 1003, /* a PgColor_t */
+    PT_RES_CURSOR_TYPE = 1002,  /**< PT_CURSOR_HIDDEN hides the pointer over the window */
+    PT_RES_CURSOR_COLOR = 1003, /**< a PgColor_t */
     PT_RES_DIM = 1005,
-    PT_RES_POS = 1007, /* the window's upper-left corner on the desktop */
+    PT_RES_POS = 1007, /**< the window's upper-left corner on the desktop */
     PT_RES_2002 = 2002,
-    PT_RES_WINDOW_FLAGS = 18011,        /* flags */
-    PT_RES_WINDOW_NOTIFY_FLAGS = 18012, /* flags */
-    PT_RES_WINDOW_RENDER_FLAGS = 18013, /* flags */
+    PT_RES_WINDOW_FLAGS = 18011,        /**< flags */
+    PT_RES_WINDOW_NOTIFY_FLAGS = 18012, /**< flags */
+    PT_RES_WINDOW_RENDER_FLAGS = 18013, /**< flags */
     PT_RES_WINDOW_TITLE = 18015,
-    PT_CB_WINDOW = 18017 /* the window callback, for PtAddCallback */
+    PT_CB_WINDOW = 18017 /**< the window callback, for PtAddCallback */
 };
 #define PT_CURSOR_HIDDEN 0xFD
 
-/* Creates a widget of class cls with nargs resources applied in order;
-   null for another class or before PtAppInit. A window starts unrealized,
-   at (0, 0), 1x1, black. */
+/** Creates a widget of class cls with nargs resources applied in order;
+    null for another class or before PtAppInit. A window starts unrealized,
+    at (0, 0), 1x1, black. */
 NUV_PHOTON_API PtWidget_t* PtCreateWidget(PtWidgetClass_t* cls, PtWidget_t* parent, unsigned nargs,
                                           const PtArg_t* args);
-/* Unrealizes and frees a window; its callbacks are never called again. */
+/** Unrealizes and frees a window; its callbacks are never called again. */
 NUV_PHOTON_API int PtDestroyWidget(PtWidget_t* widget);
 NUV_PHOTON_API int PtSetResources(PtWidget_t* widget, unsigned nargs, const PtArg_t* args);
-/* Reads one resource into *value (PT_RES_DIM and PT_RES_POS as
-   width << 16 | height and x << 16 | y, 16 bits each); -1 if unknown. */
+/** Reads one resource into *value (PT_RES_DIM and PT_RES_POS as
+    width << 16 | height and x << 16 | y, 16 bits each); -1 if unknown. */
 NUV_PHOTON_API int PtGetResource(PtWidget_t* widget, long type, long* value, long* len);
-/* Shows the window on the desktop, in front, with the input focus. */
+/** Shows the window on the desktop, in front, with the input focus. */
 NUV_PHOTON_API int PtRealizeWidget(PtWidget_t* widget);
 NUV_PHOTON_API int PtUnrealizeWidget(PtWidget_t* widget);
 NUV_PHOTON_API int PtWidgetIsRealized(PtWidget_t* widget);
 NUV_PHOTON_API int PtWindowToFront(PtWidget_t* widget);
-/* The window's upper-left corner on the desktop. */
+/** The window's upper-left corner on the desktop. */
 NUV_PHOTON_API int PtGetAbsPosition(PtWidget_t* widget, short* x, short* y);
 
-/* Events. The rectangles (num_rects PhRect_t) follow the header, then
-   data_len bytes of data: PhGetRects and PhGetData find them. */
+/** Events. The rectangles (num_rects PhRect_t) follow the header, then
+    data_len bytes of data: PhGetRects and PhGetData find them. */
 enum {
     Ph_EV_KEY = 0x1,
     Ph_EV_BUT_PRESS = 0x2,
@@ -86,7 +87,7 @@ enum {
 };
 typedef struct PhEvent {
     unsigned long type;
-    unsigned short subtype; /* button release: 0 real, 1 phantom (the pointer left) */
+    unsigned short subtype; /**< button release: 0 real, 1 phantom (the pointer left) */
     unsigned short num_rects;
     unsigned short data_len;
     unsigned short input_group;
@@ -94,23 +95,23 @@ typedef struct PhEvent {
 NUV_PHOTON_API PhRect_t* PhGetRects(PhEvent_t* event);
 NUV_PHOTON_API void* PhGetData(PhEvent_t* event);
 
-/* Key data: symbols are 0xF0nn for the keys whose X keysym is 0xFFnn, and
-   the character code for printable keys. */
+/** Key data: symbols are 0xF0nn for the keys whose X keysym is 0xFFnn, and
+    the character code for printable keys. */
 #define Pk_KF_Key_Down 0x1
 #define Pk_KF_Key_Repeat 0x2
 #define Pk_KF_Cap_Valid 0x80
 typedef struct PhKeyEvent {
     unsigned long key_mods;
     unsigned long key_flags;
-    unsigned long key_cap; /* the unshifted key */
-    unsigned long key_sym; /* as typed */
+    unsigned long key_cap; /**< the unshifted key */
+    unsigned long key_sym; /**< as typed */
 } PhKeyEvent_t;
 
-/* Pointer data (button and motion events): the position on the desktop;
-   buttons are the bits that changed (button events) or are held (motion). */
-#define Ph_BUTTON_SELECT 0x4 /* left */
-#define Ph_BUTTON_ADJUST 0x2 /* middle */
-#define Ph_BUTTON_MENU 0x1   /* right */
+/** Pointer data (button and motion events): the position on the desktop;
+    buttons are the bits that changed (button events) or are held (motion). */
+#define Ph_BUTTON_SELECT 0x4 /**< left */
+#define Ph_BUTTON_ADJUST 0x2 /**< middle */
+#define Ph_BUTTON_MENU 0x1   /**< right */
 typedef struct PhPointerEvent {
     PhPoint_t pos;
     unsigned short buttons;
@@ -118,14 +119,14 @@ typedef struct PhPointerEvent {
     unsigned short click_count;
 } PhPointerEvent_t;
 
-/* Window-manager events (Ph_EV_WM): subtype, and data words. */
+/** Window-manager events (Ph_EV_WM): subtype, and data words. */
 typedef struct PhWmEvent {
     long words[4];
 } PhWmEvent_t;
 
-/* Window callback data. Flags: Ph_WM_CLOSE, Ph_WM_FOCUS (state
-   Ph_WM_STATE_FOCUS_LOST when it went), Ph_WM_MOVE (pos, which the callback
-   may change before the window moves there), and any other number. */
+/** Window callback data. Flags: Ph_WM_CLOSE, Ph_WM_FOCUS (state
+    Ph_WM_STATE_FOCUS_LOST when it went), Ph_WM_MOVE (pos, which the callback
+    may change before the window moves there), and any other number. */
 #define Ph_WM_CLOSE 0x1
 #define Ph_WM_FOCUS 0x4
 #define Ph_WM_MOVE 0x200
@@ -137,31 +138,31 @@ typedef struct PhWindowEvent {
 } PhWindowEvent_t;
 
 typedef struct PtCallbackInfo {
-    PhEvent_t* event; /* the event, for event handlers */
-    void* cbdata;     /* a PhWindowEvent_t, for the window callback */
+    PhEvent_t* event; /**< the event, for event handlers */
+    void* cbdata;     /**< a PhWindowEvent_t, for the window callback */
 } PtCallbackInfo_t;
 typedef int (*PtCallbackF_t)(PtWidget_t* widget, void* data, PtCallbackInfo_t* info);
 #define Pt_CONTINUE 0
 
 NUV_PHOTON_API int PtAddCallback(PtWidget_t* widget, long type, PtCallbackF_t fn, void* data);
-/* fn runs for every event whose type is in mask. */
+/** fn runs for every event whose type is in mask. */
 NUV_PHOTON_API int PtAddEventHandler(PtWidget_t* widget, unsigned long mask, PtCallbackF_t fn,
                                      void* data);
-/* Default handling of an event; the layer's windows need none. */
+/** Default handling of an event; the layer's windows need none. */
 NUV_PHOTON_API int PtEventHandler(PhEvent_t* event);
 
-/* The visible part of rect (widget coordinates) in *rect; 0 when none of
-   it shows (unrealized, or off the desktop). */
+/** The visible part of rect (widget coordinates) in *rect; 0 when none of
+    it shows (unrealized, or off the desktop). */
 NUV_PHOTON_API int PtWidgetVisibleExtent(PtWidget_t* widget, PhRect_t* rect);
 
-/* The visible desktop: (0, 0) to (width - 1, height - 1). flag, rid and
-   input_group are not used. Returns 0. */
+/** The visible desktop: (0, 0) to (width - 1, height - 1). flag, rid and
+    input_group are not used. Returns 0. */
 NUV_PHOTON_API int PhWindowQueryVisible(unsigned flag, long rid, unsigned input_group,
                                         PhRect_t* rect);
-/* The input group of an event (null: the pointer's). */
+/** The input group of an event (null: the pointer's). */
 NUV_PHOTON_API int PhInputGroup(PhEvent_t* event);
-/* Moves the pointer to (x, y) on the desktop; the window under it sees the
-   motion. Returns 0. */
+/** Moves the pointer to (x, y) on the desktop; the window under it sees the
+    motion. Returns 0. */
 NUV_PHOTON_API int PhMoveCursorAbs(int input_group, long x, long y);
 
 #ifdef __cplusplus
