@@ -117,8 +117,9 @@ void Dispatch(PtWidget* w, PhEvent_t* event) {
         handlers = w->eventHandlers;
     }
     PtCallbackInfo_t info = {event, nullptr};
+    // Window-manager events reach every handler, whatever its mask.
     for (const PtWidget::Handler& h : handlers)
-        if ((h.mask & event->type) && IsWindow(w))
+        if (((h.mask & event->type) || event->type == Ph_EV_WM) && IsWindow(w))
             h.fn(w, h.data, &info);
 }
 

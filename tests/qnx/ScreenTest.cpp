@@ -346,6 +346,11 @@ int ResourceGame(int, char**) {
     // The pointer goes to window pixel (x, y), unscaled, from either thread.
     Nuv_ScreenSetScale(2);
     Nuv_ScreenSetCursorPos(7, 8);
+    PhCtlWmEvent(8, 3);
+    PhCtlWmEvent(8, 4); // not reported
+    PhCtlWmEvent(2, 0);
+    PhCtlWmEvent(10, 0); // the palette again
+    PhCtlWmEvent(5, 0);
     Key('w', true);
     PhCtlSync(); // the hook's warp queues its motion behind this
     Flush();
@@ -359,7 +364,7 @@ TEST(QnxWindow, ResourcesTitleCursorAndWarp) {
                          "title second title\ncursor shown 0 0 1 1\n"
                          "full: render 0 cursor 0\nwindow: render 22b0 cursor 1\n"
                          "calling set cursor pos\nreturned from set cursor pos\n"
-                         "move 3,4\nmove 2,3\n");
+                         "wm event 3\nunkwon wm\nmove 3,4\nmove 2,3\n");
 }
 
 int FitGame(int, char**) {

@@ -145,7 +145,8 @@ typedef int (*PtCallbackF_t)(PtWidget_t* widget, void* data, PtCallbackInfo_t* i
 #define Pt_CONTINUE 0
 
 NUV_PHOTON_API int PtAddCallback(PtWidget_t* widget, long type, PtCallbackF_t fn, void* data);
-/** fn runs for every event whose type is in mask. */
+/** fn runs for every event whose type is in mask, and for every
+    window-manager event (Ph_EV_WM). */
 NUV_PHOTON_API int PtAddEventHandler(PtWidget_t* widget, unsigned long mask, PtCallbackF_t fn,
                                      void* data);
 /** Default handling of an event; the layer's windows need none. */
