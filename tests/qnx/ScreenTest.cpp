@@ -171,6 +171,7 @@ TEST(QnxPresent, MarkedRectanglesReachTheComposedScreen) {
         scaleCase = c.scale;
         auto child = RunGame(PictureGame);
         ASSERT_TRUE(child.exited) << child.signal << child.err;
+        EXPECT_EQ(child.err.find("Sanitizer"), std::string::npos) << child.err;
         EXPECT_EQ(child.status, 0) << child.err;
         EXPECT_NE(child.out.find(c.expected), std::string::npos) << child.out;
     }
@@ -285,6 +286,7 @@ TEST(QnxInput, KeysPointerAndExposeWithTheOverlay) {
     withOverlay = true;
     auto child = RunGame(InputGame);
     ASSERT_TRUE(child.exited) << child.signal << child.err;
+    EXPECT_EQ(child.err.find("Sanitizer"), std::string::npos) << child.err;
     EXPECT_EQ(child.out, "key 97 1 at 0,0\nkey 97 0 at 0,0\nkey 10 1 at 0,0\n"
                          "scale 2 scale 3 scale 1 scale 2 \n"
                          "key 0 1 at 0,0\nkey 0 0 at 0,0\nkey 0 1 at 0,0\nkey 0 0 at 0,0\n"
@@ -301,6 +303,7 @@ TEST(QnxInput, WithoutTheOverlayKeypadPlusStopsAtTwoAndEnterOnlyReports) {
     withOverlay = false;
     auto child = RunGame(InputGame);
     ASSERT_TRUE(child.exited) << child.signal << child.err;
+    EXPECT_EQ(child.err.find("Sanitizer"), std::string::npos) << child.err;
     EXPECT_NE(child.out.find("scale 2 scale 1 scale 2 scale 1 \n"), std::string::npos) << child.out;
     EXPECT_NE(child.out.find("key 61581 1 at 0,0\nfull 0\n"), std::string::npos) << child.out;
     EXPECT_NE(child.out.find("move 50,25\nbutton 0 1 at 50,25\n"), std::string::npos) << child.out;
@@ -360,6 +363,7 @@ int ResourceGame(int, char**) {
 TEST(QnxWindow, ResourcesTitleCursorAndWarp) {
     auto child = RunGame(ResourceGame);
     ASSERT_TRUE(child.exited) << child.signal << child.err;
+    EXPECT_EQ(child.err.find("Sanitizer"), std::string::npos) << child.err;
     EXPECT_EQ(child.out, "flags 0 b45 2220 cursor e90a ffffff other -1 title first title\n"
                          "title second title\ncursor shown 0 0 1 1\n"
                          "full: render 0 cursor 0\nwindow: render 22b0 cursor 1\n"
@@ -417,6 +421,7 @@ int FocusGame(int, char**) {
 TEST(QnxPresent, FocusLossHidesTheOverlayAndMovesFollowIt) {
     auto child = RunGame(FocusGame);
     ASSERT_TRUE(child.exited) << child.signal << child.err;
+    EXPECT_EQ(child.err.find("Sanitizer"), std::string::npos) << child.err;
     EXPECT_EQ(child.out, "ok\nok\nok\nposition 65531,3\nok\n");
 }
 
@@ -528,6 +533,7 @@ int ColourGame(int, char**) {
 TEST(QnxPresent, ColourListCloseAndAgain) {
     auto child = RunGame(ColourGame);
     ASSERT_TRUE(child.exited) << child.signal << child.err;
+    EXPECT_EQ(child.err.find("Sanitizer"), std::string::npos) << child.err;
     EXPECT_EQ(child.status, 0) << child.err;
     const std::string round = "COuldn't find RGB565\nagain 0 ff8008 fc01 0,0,0 255,128,8 "
                               "screen ff8008\n";

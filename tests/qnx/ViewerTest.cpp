@@ -1,0 +1,108 @@
+// A person's input through the desktop viewer: keys typed and clicks made
+// in the X window that shows the Photon desktop reach the game's hooks.
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <photon/ScreenControl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "NuvLib/Core.h"
+#include "NuvLib/Screen.h"
+#include "QnxGame.h"
+#include "support/XvfbServer.h"
+
+namespace {
+
+std::string seen;
+void OnKey(int32_t, int32_t, int32_t key, int32_t pressed, int32_t) {
+    seen += "key " + std::to_string(key) + " " + std::to_string(pressed) + "\n";
+}
+void OnButton(int32_t x, int32_t y, int32_t button, int32_t pressed) {
+    seen += "button " + std::to_string(button) + " " + std::to_string(pressed) + " at " +
+            std::to_string(x) + "," + std::to_string(y) + "\n";
+}
+
+Window FindViewer(Display* d) {
+    for (int tries = 0; tries < 250; ++tries) {
+        Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count);
+        Window found = 0;
+        for (unsigned i = 0; i < count && !found; ++i) {
+            char* name = nullptr;
+            XWindowAttributes a;
+            if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable &&
+                XFetchName(d, children[i], &name) && name) {
+                if (std::strcmp(name, "Photon") == 0)
+                    found = children[i];
+                XFree(name);
+            }
+        }
+        if (children)
+            XFree(children);
+        if (found)
+            return found;
+        Nuv_TimeSleepMS(20);
+    }
+    return 0;
+}
+
+int ViewerGame(int, char**) {
+    Nuv_HookSetEventInit(nullptr);
+    Nuv_HookSetEventMouseMove(nullptr);
+    Nuv_HookSetEventKey(OnKey);
+    Nuv_HookSetEventMouseButton(OnButton);
+    PhCtlSetDesktopSize(320, 240);
+    Nuv_ScreenCreate("viewer", 64, 48, 8);
+    Nuv_ScreenShow(true);
+    Display* d = XOpenDisplay(nullptr);
+    Window viewer = d ? FindViewer(d) : 0;
+    if (!viewer) {
+        std::printf("no viewer\n");
+        return 0;
+    }
+    int x, y, w, h;
+    PhCtlWindowArea(&x, &y, &w, &h);
+    XTestFakeMotionEvent(d, 0, x + 21, y + 11, CurrentTime); // the viewer is at (0, 0)
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    KeyCode a = XKeysymToKeycode(d, XK_a), enter = XKeysymToKeycode(d, XK_KP_Enter);
+    XTestFakeKeyEvent(d, a, True, CurrentTime);
+    XTestFakeKeyEvent(d, a, False, CurrentTime);
+    XTestFakeKeyEvent(d, enter, True, CurrentTime);
+    XTestFakeKeyEvent(d, enter, False, CurrentTime);
+    XSync(d, False);
+    const std::string expected = "button 0 1 at 21,11\nbutton 0 0 at 21,11\nkey 97 1\n"
+                                 "key 97 0\nkey 61581 1\nkey 61581 0\n";
+    for (int tries = 0; tries < 250; ++tries) {
+        PhCtlSync();
+        if (seen.size() >= expected.size())
+            break;
+        Nuv_TimeSleepMS(20);
+    }
+    std::printf("%sfull %d\n", seen.c_str(), Nuv_ScreenIsFullscreen());
+    XCloseDisplay(d);
+    return 0;
+}
+
+TEST(QnxViewer, ItsKeysAndClicksReachTheHooks) {
+    nuv_test::XvfbServer x({"-screen", "0", "640x480x24"});
+    ASSERT_NE(x.display, nullptr);
+    setenv("NUV_DESKTOP_VIEWER", "1", 1);
+    auto child = qnx_test::RunGame(ViewerGame);
+    unsetenv("NUV_DESKTOP_VIEWER");
+    ASSERT_TRUE(child.exited) << child.signal << child.err;
+    EXPECT_EQ(child.err.find("Sanitizer"), std::string::npos) << child.err;
+    EXPECT_EQ(child.out, "button 0 1 at 21,11\nbutton 0 0 at 21,11\nkey 97 1\nkey 97 0\n"
+                         "key 61581 1\nkey 61581 0\nfull 1\n");
+}
+
+} // namespace
