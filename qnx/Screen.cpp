@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "NuvLib/Core.h"
 #include "NuvLib/Screen.h"
@@ -67,10 +68,16 @@ bool Nuv_ScreenCreate(const char* title, int32_t width, int32_t height, int32_t 
         return false;
     }
     s->buffer = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(width) * height));
-    s->region = new Nuv_Region();
-    s->clipregion = new Nuv_Region();
-    s->clipregion->AddRect(0, 0, width, height);
+    s->region = new (std::nothrow) Nuv_Region();
+    s->clipregion = new (std::nothrow) Nuv_Region();
     s->overlay = 0;
+    if (!s->buffer || !s->region || !s->clipregion) {
+        // Out of memory: the window goes again, with what was allocated.
+        Nuv_SendRequest(Nuv_RequestCloseScreen);
+        std::printf("Nuv_ScreenCreate: Failed\n");
+        return false;
+    }
+    s->clipregion->AddRect(0, 0, width, height);
     return true;
 }
 

@@ -9,6 +9,8 @@
 #endif
 
 #include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "NuvLib/Core.h"
 #include "NuvLib/Screen.h"
 #include "QnxGame.h"
+#include "support/FailingAlloc.h"
 #include "core/Process.h"
 
 using qnx_test::RunGame;
@@ -538,6 +541,60 @@ TEST(QnxPresent, ColourListCloseAndAgain) {
     const std::string round = "COuldn't find RGB565\nagain 0 ff8008 fc01 0,0,0 255,128,8 "
                               "screen ff8008\n";
     EXPECT_EQ(child.out, round + round + "screen null\n") << child.err;
+}
+
+// The screen code's own allocations (the layer's C++ containers, which the
+// runtime allocates for, are not the screen's to survive).
+bool Ours(const Dl_info& caller) {
+    static const Dl_info program = [] {
+        Dl_info info = {};
+        dladdr(reinterpret_cast<void*>(&Nuv_ScreenCreate), &info);
+        return info;
+    }();
+    return caller.dli_fbase == program.dli_fbase;
+}
+
+long failAt = 0;
+
+int FailingCreateGame(int, char**) {
+    Quiet();
+    PhCtlOfferRgb565(0);
+    nuv_test::FailAllocation(failAt, Ours);
+    const bool created = Nuv_ScreenCreate("short of memory", 64, 48, 8);
+    const long counted = nuv_test::AllocationsSinceArmed();
+    nuv_test::FailAllocation(0);
+    std::printf("%s %ld\n", created ? "created" : Nuv_Screen ? "half" : "none", counted);
+    if (created) {
+        Nuv_ScreenShow(true);
+        Nuv_BackBufferDesc bb;
+        Nuv_ScreenGetBackBuffer(&bb);
+        std::memset(bb.buffer, 1, size_t(bb.pitch) * bb.height);
+        Nuv_ScreenReleaseBackBuffer();
+        Nuv_ScreenAddModifiedRect(-1, 0, 0, 0);
+        Nuv_ScreenFlip();
+    }
+    return 0;
+}
+
+// Whichever allocation of the creation fails, it gives a working screen or
+// one line and false with no screen; never a crash.
+TEST(QnxWindow, CreationSurvivesAnyFailedAllocation) {
+    if (!nuv_test::kAllocationFailures)
+        GTEST_SKIP() << "the sanitizer's allocator cannot be made to fail";
+    failAt = 0;
+    auto counted = RunGame(FailingCreateGame);
+    ASSERT_EQ(counted.out.rfind("created ", 0), 0u) << counted.out;
+    const long count = std::atol(counted.out.c_str() + 8);
+    ASSERT_GE(count, 3);
+    for (failAt = 1; failAt <= count; ++failAt) {
+        SCOPED_TRACE(failAt);
+        auto child = RunGame(FailingCreateGame);
+        ASSERT_TRUE(child.exited) << child.signal << child.err;
+        EXPECT_EQ(child.status, 0);
+        EXPECT_TRUE(child.out.rfind("created", 0) == 0 ||
+                    child.out.find("Nuv_ScreenCreate: Failed\nnone ") != std::string::npos)
+            << child.out;
+    }
 }
 
 } // namespace
