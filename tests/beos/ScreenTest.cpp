@@ -258,6 +258,83 @@ TEST(BeScreen, ShiftAIsDeliveredWithTheShiftBit) {
     }));
 }
 
+struct MouseEvent {
+    int32_t x, y, button, pressed; // button -1 for a move
+};
+std::mutex mouseLock;
+std::vector<MouseEvent> mouse;
+
+void OnMove(int32_t x, int32_t y) {
+    std::lock_guard<std::mutex> guard(mouseLock);
+    mouse.push_back({x, y, -1, 0});
+}
+
+void OnButton(int32_t x, int32_t y, int32_t button, int32_t pressed) {
+    std::lock_guard<std::mutex> guard(mouseLock);
+    mouse.push_back({x, y, button, pressed});
+}
+
+bool MouseSeen(size_t n) {
+    std::lock_guard<std::mutex> guard(mouseLock);
+    return mouse.size() >= n;
+}
+
+// At scale 2 the pointer comes in back-buffer pixels; a button pressed and
+// released outside the window delivers nothing.
+TEST(BeScreen, PointerAndButtonsInBackBufferPixels) {
+    ExpectPlayed(Play([] {
+        Nuv_HookSetEventMouseMove(OnMove);
+        Nuv_HookSetEventMouseButton(OnButton);
+        GAME_CHECK(Nuv_ScreenCreate("mouse", 160, 100, 8));
+        Nuv_ScreenSetScale(2);
+        Nuv_ScreenShow(true);
+        bekits_move_pointer(kLeft + 101, kTop + 51);
+        GAME_CHECK(WaitFor([] { return MouseSeen(1); }));
+        bekits_move_pointer(kLeft + 103, kTop + 51);
+        GAME_CHECK(WaitFor([] { return MouseSeen(2); }));
+        bekits_set_buttons(1);
+        GAME_CHECK(WaitFor([] { return MouseSeen(3); }));
+        bekits_set_buttons(0);
+        GAME_CHECK(WaitFor([] { return MouseSeen(4); }));
+        bekits_move_pointer(700, 500);
+        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        bekits_set_buttons(2);
+        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        bekits_set_buttons(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        std::lock_guard<std::mutex> guard(mouseLock);
+        const MouseEvent want[] = {
+            {50, 25, -1, 0}, {51, 25, -1, 0}, {51, 25, 0, 1}, {51, 25, 0, 0}};
+        GAME_CHECK(mouse.size() == 4);
+        for (size_t i = 0; i < 4; ++i)
+            GAME_CHECK(std::memcmp(&mouse[i], &want[i], sizeof(MouseEvent)) == 0);
+        Nuv_ScreenClose();
+        return 0;
+    }));
+}
+
+std::atomic<int32_t> quits{0};
+void OnQuit() {
+    ++quits;
+}
+
+// The close button does not close the window: the quit hook is called at
+// the next flip, and at every flip after it.
+TEST(BeScreen, CloseButtonCallsTheQuitHookAtTheNextFlips) {
+    ExpectPlayed(Play([] {
+        Nuv_HookSetEventQuit(OnQuit);
+        GAME_CHECK(Nuv_ScreenCreate("close", 160, 100, 8));
+        Nuv_ScreenShow(true);
+        bekits_press_close_button();
+        GAME_CHECK(WaitFor([] { return quits > 0; }, true));
+        const int32_t before = quits;
+        Nuv_ScreenFlip();
+        GAME_CHECK(quits == before + 1);
+        Nuv_ScreenClose();
+        return 0;
+    }));
+}
+
 std::atomic<int32_t> inits{0};
 void OnInit() {
     ++inits;
