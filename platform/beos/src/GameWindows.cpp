@@ -9,7 +9,8 @@
 BDirectWindow::BDirectWindow(BRect frame, const char* title, window_look look, window_feel feel,
                              uint32 flags, uint32 workspace)
     : BWindow(frame, title, look, feel, flags, workspace) {
-    direct = true;
+    // The server knows the window already.
+    WindowServer::Get().Run([this] { direct = true; });
 }
 
 BDirectWindow::~BDirectWindow() {}
@@ -48,7 +49,7 @@ BWindowScreen::BWindowScreen(const char* title, uint32 space, status_t* error, b
     : BWindow(FrameOf(space), title, B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0),
       modeWidth(ModeOf(space).width), modeHeight(ModeOf(space).height),
       modeDepth(ModeOf(space).depth), card{}, connected(false) {
-    fullScreen = true;
+    WindowServer::Get().Run([this] { fullScreen = true; });
     // Until the application sets its colours, a grey ramp.
     for (int32 i = 0; i < 256; ++i)
         colors[i] = {uint8(i), uint8(i), uint8(i), 255};
