@@ -234,7 +234,8 @@ bool KeysSeen(size_t n) {
     return keys.size() >= n;
 }
 
-// Shift + A: the left Shift key itself, then A as 97 with the Shift bit.
+// Shift + A: the left Shift key itself, then A as 97 with the Shift bit;
+// with keypad + held, bit 7. Nuv_KeyGetMap shows the held keys by key code.
 TEST(BeScreen, ShiftAIsDeliveredWithTheShiftBit) {
     ExpectPlayed(Play([] {
         Nuv_HookSetEventKey(OnKey);
@@ -242,16 +243,24 @@ TEST(BeScreen, ShiftAIsDeliveredWithTheShiftBit) {
         Nuv_ScreenShow(true);
         bekits_press_key(0x4b);
         GAME_CHECK(WaitFor([] { return KeysSeen(1); }));
+        uint8_t map[256] = {};
+        map[200] = 7;
+        GAME_CHECK(Nuv_KeyGetMap(map) && map[0x4b] == 0x80 && map[0x3c] == 0 && map[200] == 7);
         Tap(0x3c);
         bekits_release_key(0x4b);
         GAME_CHECK(WaitFor([] { return KeysSeen(4); }));
-        uint8_t map[256] = {};
-        GAME_CHECK(!Nuv_KeyGetMap(map) && map[0x3c] == 0);
+        // Keypad + held (it scales the window, and is not delivered) sets bit 7.
+        bekits_press_key(0x3a);
+        Tap(0x3c);
+        bekits_release_key(0x3a);
+        GAME_CHECK(WaitFor([] { return KeysSeen(6); }));
+        GAME_CHECK(WaitFor([&] { return !Nuv_KeyGetMap(map); }));
+        GAME_CHECK(map[0x3c] == 0 && map[0x3a] == 0);
         std::lock_guard<std::mutex> guard(keysLock);
-        const KeyEvent want[] = {
-            {0, 0, 321, 1, 1}, {0, 0, 97, 1, 1}, {0, 0, 97, 0, 1}, {0, 0, 321, 0, 0}};
-        GAME_CHECK(keys.size() == 4);
-        for (size_t i = 0; i < 4; ++i)
+        const KeyEvent want[] = {{0, 0, 321, 1, 1}, {0, 0, 97, 1, 1},    {0, 0, 97, 0, 1},
+                                 {0, 0, 321, 0, 0}, {0, 0, 97, 1, 0x80}, {0, 0, 97, 0, 0x80}};
+        GAME_CHECK(keys.size() == 6);
+        for (size_t i = 0; i < 6; ++i)
             GAME_CHECK(std::memcmp(&keys[i], &want[i], sizeof(KeyEvent)) == 0);
         Nuv_ScreenClose();
         return 0;
