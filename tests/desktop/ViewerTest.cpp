@@ -45,32 +45,6 @@ struct Recorder {
     }
 };
 
-// The viewer's top-level window, once mapped.
-Window FindViewer(Display* d) {
-    for (int tries = 0; tries < 250; ++tries) {
-        Window root, parent, *children = nullptr;
-        unsigned count = 0;
-        XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count);
-        Window found = 0;
-        for (unsigned i = 0; i < count && !found; ++i) {
-            XWindowAttributes a;
-            char* name = nullptr;
-            if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable &&
-                XFetchName(d, children[i], &name) && name) {
-                if (std::strcmp(name, "viewer test") == 0)
-                    found = children[i];
-                XFree(name);
-            }
-        }
-        if (children)
-            XFree(children);
-        if (found)
-            return found;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return 0;
-}
-
 class ViewerTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -115,7 +89,7 @@ TEST_F(ViewerTest, ShowsTheScreenAndFeedsItsInput) {
         uint16_t red = 31u << 11;
         std::memcpy(nd::FrameBuffer() + 10 * nd::BytesPerRow() + 20 * 2, &red, 2);
     }
-    Window w = FindViewer(x.display);
+    Window w = nuv_test::WaitForWindowNamed(x.display, "viewer test");
     ASSERT_NE(w, 0u);
 
     // The window shows the frame buffer (refreshed without being told).
@@ -180,7 +154,7 @@ TEST_F(ViewerTest, SinkMayDestroyFromTheViewerThread) {
     ASSERT_TRUE(nd::StartViewer("viewer test"));
     static std::atomic<bool> done{false};
     nd::SetInputSink([](const nd::InputEvent&, void*) { nd::Destroy(), done = true; }, nullptr);
-    Window w = FindViewer(x.display);
+    Window w = nuv_test::WaitForWindowNamed(x.display, "viewer test");
     ASSERT_NE(w, 0u);
     Window child;
     int wx, wy;

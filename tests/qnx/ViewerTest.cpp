@@ -11,7 +11,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "NuvLib/Core.h"
@@ -30,31 +29,6 @@ void OnButton(int32_t x, int32_t y, int32_t button, int32_t pressed) {
             std::to_string(x) + "," + std::to_string(y) + "\n";
 }
 
-Window FindViewer(Display* d) {
-    for (int tries = 0; tries < 250; ++tries) {
-        Window root, parent, *children = nullptr;
-        unsigned count = 0;
-        XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count);
-        Window found = 0;
-        for (unsigned i = 0; i < count && !found; ++i) {
-            char* name = nullptr;
-            XWindowAttributes a;
-            if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable &&
-                XFetchName(d, children[i], &name) && name) {
-                if (std::strcmp(name, "Photon") == 0)
-                    found = children[i];
-                XFree(name);
-            }
-        }
-        if (children)
-            XFree(children);
-        if (found)
-            return found;
-        Nuv_TimeSleepMS(20);
-    }
-    return 0;
-}
-
 int ViewerGame(int, char**) {
     Nuv_HookSetEventInit(nullptr);
     Nuv_HookSetEventMouseMove(nullptr);
@@ -64,7 +38,7 @@ int ViewerGame(int, char**) {
     Nuv_ScreenCreate("viewer", 64, 48, 8);
     Nuv_ScreenShow(true);
     Display* d = XOpenDisplay(nullptr);
-    Window viewer = d ? FindViewer(d) : 0;
+    Window viewer = d ? nuv_test::WaitForWindowNamed(d, "Photon") : 0;
     if (!viewer) {
         std::printf("no viewer\n");
         return 0;

@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -130,6 +131,35 @@ inline bool WaitForSelectionOwner(Display* d, const char* selection) {
         usleep(10000);
     }
     return false;
+}
+
+// Waits up to 5 s for a mapped top-level window of this name; 0 if none came.
+inline Window WaitForWindowNamed(Display* d, const char* title) {
+    for (int tries = 0; tries < 250; tries++) {
+        Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count);
+        Window found = 0;
+        for (unsigned i = 0; i < count && !found; i++) {
+            XWindowAttributes a;
+            char* name = nullptr;
+            if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable &&
+                XFetchName(d, children[i], &name) && name) {
+                if (std::strcmp(name, title) == 0) {
+                    found = children[i];
+                }
+                XFree(name);
+            }
+        }
+        if (children) {
+            XFree(children);
+        }
+        if (found) {
+            return found;
+        }
+        usleep(20000);
+    }
+    return 0;
 }
 
 } // namespace nuv_test
