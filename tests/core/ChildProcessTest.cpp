@@ -1,9 +1,13 @@
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 
 #include "support/ChildProcess.h"
+#include "support/ServerProcess.h"
 
 using nuv_test::RunInChild;
 
@@ -52,6 +56,38 @@ TEST(ChildProcess, ReportsSignalsAndTimeouts) {
         200);
     EXPECT_TRUE(stuck.timedOut);
     EXPECT_EQ(stuck.signal, SIGKILL);
+}
+
+// True once pid has ended: gone, or a zombie its new parent has not reaped.
+bool Ended(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string pidField, name, state;
+    return !(stat >> pidField >> name >> state) || state == "Z";
+}
+
+// A test killed mid-way (a timeout) leaves no server of its own running.
+TEST(ServerProcess, EndsWithTheProcessThatStartedIt) {
+    auto child = RunInChild([] {
+        const pid_t server =
+            nuv_test::StartServer({"sleep", "60"}, nuv_test::EnvironmentWithout({}));
+        // Killed only once the server runs the program, not before its exec.
+        std::string comm;
+        for (int i = 0; i < 1000 && comm != "sleep"; i++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::ifstream("/proc/" + std::to_string(server) + "/comm") >> comm;
+        }
+        std::printf("%d", int(server));
+        std::fflush(stdout);
+        std::raise(SIGKILL);
+        return 0;
+    });
+    ASSERT_EQ(child.signal, SIGKILL);
+    const pid_t server = pid_t(std::stoi(child.out));
+    ASSERT_GT(server, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!Ended(server) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(Ended(server));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <future>
 #include <thread>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include "sound/MP_Player.h"
@@ -365,8 +366,16 @@ TEST_F(ModMixerTest, SlowSoundFileDoesNotHoldUpTheMixing) {
     EXPECT_TRUE(startReturned) << "the reader holds the lock";
     EXPECT_FALSE(returned);
     {
-        std::ofstream writer(fifo, std::ios::binary);
-        writer.write(reinterpret_cast<const char*>(wav.data()), std::streamsize(wav.size()));
+        // The reader may close its end before the write: that is a broken
+        // pipe for the writer, not a signal that ends the test.
+        struct sigaction ignore = {}, old = {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGPIPE, &ignore, &old);
+        {
+            std::ofstream writer(fifo, std::ios::binary);
+            writer.write(reinterpret_cast<const char*>(wav.data()), std::streamsize(wav.size()));
+        }
+        sigaction(SIGPIPE, &old, nullptr);
     }
     reader.join();
     EXPECT_EQ(fromFifo.load(), nullptr) << "a FIFO has no size to read";

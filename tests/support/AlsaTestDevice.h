@@ -29,7 +29,6 @@
 #include <fcntl.h>
 
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -46,9 +45,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/ServerProcess.h"
 #include "support/TempDir.h"
-
-extern char** environ;
 
 namespace nuv_test {
 
@@ -57,36 +55,6 @@ inline std::string ReadWholeFile(const std::string& path) {
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
-}
-
-// Starts a program found on PATH with its standard output and error going
-// to logPath; returns its pid, or 0.
-inline pid_t Spawn(std::vector<std::string> args, std::vector<std::string> env,
-                   const std::string& logPath) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    std::vector<char*> argv, envp;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
-        pid = 0;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-inline void StopProcess(pid_t pid) {
-    if (pid != 0) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-    }
 }
 
 class PulseNullSink;
@@ -164,12 +132,7 @@ class PulseNullSink {
         : socket_(home.Dir() + "/pulse.sock"), log_(home.Dir() + "/pulse.log") {
         std::string runtime = home.Dir() + "/pulse-run";
         std::filesystem::create_directories(runtime);
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            std::string entry = *e;
-            if (entry.rfind("PULSE_", 0) != 0 && entry.rfind("XDG_RUNTIME_DIR=", 0) != 0)
-                env.push_back(entry);
-        }
+        std::vector<std::string> env = EnvironmentWithout({"PULSE_", "XDG_RUNTIME_DIR="});
         env.push_back("PULSE_RUNTIME_PATH=" + runtime);
         env.push_back("XDG_RUNTIME_DIR=" + runtime);
         std::vector<std::string> args = {"pulseaudio",
@@ -185,11 +148,11 @@ class PulseNullSink {
                                          "module-native-protocol-unix socket=" + socket_ +
                                              " auth-anonymous=1"};
 
-        pid_ = Spawn(args, env, log_);
+        pid_ = StartServer(args, env, log_);
         if (pid_ != 0)
             WaitForSocket();
     }
-    ~PulseNullSink() { StopProcess(pid_); }
+    ~PulseNullSink() { EndServer(pid_); }
     PulseNullSink(const PulseNullSink&) = delete;
     PulseNullSink& operator=(const PulseNullSink&) = delete;
 
@@ -257,12 +220,13 @@ class PulseRecording {
   public:
     PulseRecording(const PulseNullSink& pulse, const AlsaTestHome& home)
         : path_(home.Dir() + "/heard.raw") {
-        pid_ = Spawn({"parec", "--server=" + pulse.Server(), "--device=null.monitor", "--raw",
-                      "--format=s16le", "--rate=44100", "--channels=2", "--latency-msec=5", path_},
-                     {"HOME=" + home.Dir(), "XDG_RUNTIME_DIR=" + home.RuntimeDir()},
-                     home.Dir() + "/parec.log");
+        pid_ = StartServer({"parec", "--server=" + pulse.Server(), "--device=null.monitor", "--raw",
+                            "--format=s16le", "--rate=44100", "--channels=2", "--latency-msec=5",
+                            path_},
+                           {"HOME=" + home.Dir(), "XDG_RUNTIME_DIR=" + home.RuntimeDir()},
+                           home.Dir() + "/parec.log");
     }
-    ~PulseRecording() { StopProcess(pid_); }
+    ~PulseRecording() { EndServer(pid_); }
     PulseRecording(const PulseRecording&) = delete;
     PulseRecording& operator=(const PulseRecording&) = delete;
 

@@ -6,49 +6,18 @@
 // caller keeps a connection of its own to inject input and read pixels back.
 
 #include <X11/Xlib.h>
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "support/ServerProcess.h"
+
 namespace nuv_test {
-
-// Starts args[0] along PATH with its output discarded, after inChild ran in
-// the child; -1 when it cannot fork.
-inline pid_t StartQuietly(std::vector<std::string> args, const std::function<void()>& inChild) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-        inChild();
-        std::vector<char*> argv;
-        for (std::string& arg : args) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-inline void EndProcess(pid_t pid) {
-    if (pid > 0) {
-        kill(pid, SIGTERM);
-        int status;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }
-}
 
 class XvfbServer {
   public:
@@ -61,11 +30,11 @@ class XvfbServer {
         std::vector<std::string> args = {"Xvfb",      "-displayfd", std::to_string(fds[1]),
                                          "-nolisten", "tcp",        "-noreset"};
         args.insert(args.end(), screenArgs.begin(), screenArgs.end());
-        pid = StartQuietly(args, [&] { close(fds[0]); });
+        pid = StartServer(args, EnvironmentWithout({}), "/dev/null", fds[1]);
         close(fds[1]);
         std::string number;
         pollfd wait = {fds[0], POLLIN, 0};
-        while (pid > 0 && poll(&wait, 1, 10000) > 0) {
+        while (pid != 0 && poll(&wait, 1, 10000) > 0) {
             char c;
             ssize_t n = read(fds[0], &c, 1);
             if (n < 0 && errno == EINTR) {
@@ -89,7 +58,7 @@ class XvfbServer {
         if (display) {
             XCloseDisplay(display);
         }
-        EndProcess(pid);
+        EndServer(pid);
     }
 
     XvfbServer(const XvfbServer&) = delete;
@@ -103,7 +72,7 @@ class XvfbServer {
     pid_t Pid() const { return pid; }
 
   private:
-    pid_t pid = -1;
+    pid_t pid = 0;
 };
 
 // A program run beside the server for one test (a window manager, a
@@ -111,12 +80,17 @@ class XvfbServer {
 class XProgram {
   public:
     XProgram(const XvfbServer& server, const std::vector<std::string>& command)
-        : pid(StartQuietly(command, [&] { setenv("DISPLAY", server.name.c_str(), 1); })) {}
-    ~XProgram() { EndProcess(pid); }
+        : pid(StartServer(command, WithDisplay(server.name))) {}
+    ~XProgram() { EndServer(pid); }
     XProgram(const XProgram&) = delete;
     XProgram& operator=(const XProgram&) = delete;
 
   private:
+    static std::vector<std::string> WithDisplay(const std::string& name) {
+        std::vector<std::string> env = EnvironmentWithout({"DISPLAY="});
+        env.push_back("DISPLAY=" + name);
+        return env;
+    }
     pid_t pid;
 };
 
