@@ -69,7 +69,9 @@ function(nuv_add_deliverable platform)
   target_link_options(${target} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL
     -Wl,--version-script=${PROJECT_BINARY_DIR}/${target}.map)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_BINARY_DIR}/${target}.map)
-  set_target_properties(${target} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION 0)
+  # Installed, a deliverable finds the stand-in layer it links in its own directory.
+  set_target_properties(${target} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION 0
+    INSTALL_RPATH "$ORIGIN")
   add_library(NuvLib::${target} ALIAS ${target})
   set_property(GLOBAL APPEND PROPERTY NUV_DELIVERABLES ${platform})
 endfunction()

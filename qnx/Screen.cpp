@@ -38,7 +38,7 @@ bool Nuv_ScreenCreate(const char* title, int32_t width, int32_t height, int32_t 
     if (Nuv_PhScreen()) {
         std::printf("ACK! Nuv_Screen already exists!\n");
         std::fflush(stdout);
-        Nuv_ExitProcess(0);
+        Nuv_ExitProcess(1);
     }
     if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) {
         std::printf("Nuv_ScreenCreate: bad size %dx%d\n", width, height);

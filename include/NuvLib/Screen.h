@@ -136,7 +136,8 @@ NUV_EXPORT extern uint8_t Nuv_ScreenFull;
     one of the lines "Couldn not open display [<DISPLAY>]",
     "Unable to find visual setting", "Unsupported visual" or
     "ACK! Couldn't create Nuv_XScreen!" (Linux). BeOS chooses a window or full
-    screen; QNX refuses a second screen. */
+    screen; on QNX a second screen is refused: "ACK! Nuv_Screen already
+    exists!" and the process ends with status 1. */
 NUV_EXPORT bool Nuv_ScreenCreate(const char* title, int32_t width, int32_t height, int32_t depth);
 /** Linux: maps the window, waits for it to be shown, starts the input thread
     "IO_Thread" and switches the display's key auto-repeat off (for the whole

@@ -198,7 +198,7 @@ int ModeGame(int, char**) {
 TEST(QnxWindow, ModeCentringAndASecondScreen) {
     auto child = RunGame(ModeGame);
     ASSERT_TRUE(child.exited) << child.signal;
-    EXPECT_EQ(child.status, 0);
+    EXPECT_EQ(child.status, 1); // the second create ends the process as a failure
     // Unrealized windows are not in the area report: the first line only.
     EXPECT_EQ(child.out, "mode 1 pos 40,40 cursor 1\nwindow 0,0 0x0\nmode 0\n"
                          "ACK! Nuv_Screen already exists!\n");
