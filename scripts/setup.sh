@@ -9,6 +9,7 @@ packages=(
   doxygen  # the HTML reference (docs target), never built by the tests
   g++-multilib  # 32-bit x86 compile check of the hand-written pixel routines
   libgtest-dev libgmock-dev libbenchmark-dev
+  googletest  # its sources: the 32-bit x86 tests build GoogleTest themselves
   # display
   libx11-dev xvfb libxtst-dev xdotool x11-utils imagemagick
   libpng-dev  # screen shots of the simulated desktop
@@ -16,6 +17,7 @@ packages=(
   openbox xcompmgr  # the game window under a window manager and a compositing manager
   # sound
   libmikmod-dev libasound2-dev libasound2-plugins alsa-utils pulseaudio sox
+  pulseaudio-utils  # parec and pactl: what the tests' and the demo's null sink played
   # real tracker modules and WAV files used by the tests and the demo
   tecnoballz-data madbomber-data lbreakout2-data ltris abe-data circuslinux-data njam-data
   # benchmark reference only, never linked into a deliverable

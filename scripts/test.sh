@@ -32,7 +32,9 @@ phase() {
     return
   fi
   echo "=== $name: tests"
-  (cd "$dir" && ctest --output-on-failure --no-tests=error --timeout 600 -j"$jobs" "$@") 2>&1 |
+  # The slowest test (a fuzz target's fixed run) takes about 20 s: a hung
+  # test is ended after 2 minutes rather than holding up the run for 10.
+  (cd "$dir" && ctest --output-on-failure --no-tests=error --timeout 120 -j"$jobs" "$@") 2>&1 |
     tee "$log"
   local status=${PIPESTATUS[0]}
   line=$(grep -E '^[0-9]+% tests passed' "$log" | tail -1)
