@@ -113,13 +113,29 @@ void TakeToggle() {
         Nuv_ScreenSetFullscreen(!Full());
 }
 
+// Takes the back buffer. With stop, the wait gives up (false) once *stop
+// is cleared: the scale key's wait on "MouseThread" must end when its view
+// goes while the game holds the back buffer and waits for that thread.
+bool TakeBackBuffer(Nuv_ScreenDesc* s, const int32_t* stop) {
+    if (s->blitthread) {
+        if (!stop)
+            s->bitmaplock->Lock();
+        else
+            while (!s->bitmaplock->LockWithin(15000))
+                if (!__atomic_load_n(stop, __ATOMIC_ACQUIRE))
+                    return false;
+    }
+    Nuv_StoreShared(s->locked, 1);
+    return true;
+}
+
 // Presents the whole back buffer at once, without pacing, with the display
 // buffer held; the caller has not taken the back buffer.
-void PresentWhole() {
-    Nuv_BackBufferDesc desc;
-    if (!Nuv_ScreenGetBackBuffer(&desc))
+void PresentWhole(const int32_t* stop = nullptr) {
+    Nuv_ScreenDesc* s = Nuv_Screen;
+    if (!s || !TakeBackBuffer(s, stop))
         return;
-    Nuv_ScreenAddModifiedRect(0, 0, Nuv_Screen->width, Nuv_Screen->height);
+    Nuv_ScreenAddModifiedRect(0, 0, s->width, s->height);
     if (Nuv_ScreenDirectGetBuffer()) {
         Nuv_ScreenDirectBlit(0);
         Nuv_ScreenDirectReleaseBuffer();
@@ -375,16 +391,13 @@ int32_t BlitterThread(void*) {
 
 bool Nuv_ScreenGetBackBuffer(Nuv_BackBufferDesc* desc) {
     Nuv_ScreenDesc* s = Nuv_Screen;
-    if (!s)
+    if (!s || !TakeBackBuffer(s, nullptr))
         return false;
-    if (s->blitthread)
-        s->bitmaplock->Lock();
     desc->buffer = s->buffer;
     desc->width = s->width;
     desc->height = s->height;
     desc->pitch = s->pitch;
     desc->depth = s->depth;
-    Nuv_StoreShared(s->locked, 1);
     return true;
 }
 
@@ -456,6 +469,10 @@ void Nuv_ScreenSetMultithreaded(bool on) {
 }
 
 void Nuv_ScreenSetScale(int32_t scale) {
+    Nuv_BeSetScale(scale, nullptr);
+}
+
+void Nuv_BeSetScale(int32_t scale, const int32_t* stop) {
     Nuv_ScreenDesc* s = Nuv_Screen;
     if (!s)
         return;
@@ -478,7 +495,7 @@ void Nuv_ScreenSetScale(int32_t scale) {
         Nuv_StoreShared(s->d_height, s->height * scale);
         window->Unlock();
     }
-    PresentWhole();
+    PresentWhole(stop);
 }
 
 int32_t Nuv_ScreenGetScale(void) {

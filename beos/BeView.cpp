@@ -207,7 +207,7 @@ int32 Nuv_BeView::Task() {
                     }
                 } else if (k == kKeypadPlus) {
                     if (pressed && !Nuv_ScreenIsFullscreen())
-                        Nuv_ScreenSetScale(3 - Nuv_LoadShared(desc->scale));
+                        Nuv_BeSetScale(3 - Nuv_LoadShared(desc->scale), &polling);
                 } else if (Nuv_EventKeyFunc key = Nuv_HookRead(Nuv_EventKey)) {
                     key(x, y, Nuv_keymap[k], pressed ? 1 : 0, (shift ? 1 : 0) | (plus ? 0x80 : 0));
                 }

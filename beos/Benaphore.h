@@ -23,6 +23,9 @@ class Nuv_Benaphore {
     Nuv_Benaphore& operator=(const Nuv_Benaphore&) = delete;
     /* Whether the benaphore is now held. */
     bool Lock();
+    /* Lock, giving up after timeout microseconds (never when negative);
+       whether it is now held. */
+    bool LockWithin(bigtime_t timeout);
     NUV_EXPORT void Release();
 
   private:

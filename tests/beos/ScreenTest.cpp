@@ -267,6 +267,42 @@ TEST(BeScreen, ShiftAIsDeliveredWithTheShiftBit) {
     }));
 }
 
+// The game holds the back buffer while keypad + waits for it on the input
+// thread, and its window goes meanwhile: switched to full screen, switched
+// by keypad Enter (taken by Nuv_ScreenSetColorList), or closed. Closing the
+// view waits for the input thread, whose wait must end with its view.
+TEST(BeScreen, WindowGoesWhileTheScaleKeyWaitsForTheBackBuffer) {
+    for (int way = 0; way < 3; ++way) {
+        SCOPED_TRACE(way);
+        ExpectPlayed(Play([way] {
+            Nuv_HookSetEventKey(OnKey);
+            GAME_CHECK(Nuv_ScreenCreate("held", 160, 100, 8));
+            Nuv_ScreenShow(true);
+            if (way == 1) {
+                // Keypad Enter has been seen once the space after it arrives.
+                bekits_press_key(0x5b);
+                bekits_press_key(0x5e);
+                GAME_CHECK(WaitFor([] { return KeysSeen(1); }));
+            }
+            Nuv_BackBufferDesc bb;
+            GAME_CHECK(Nuv_ScreenGetBackBuffer(&bb));
+            bekits_press_key(0x3a);
+            // Resized: the input thread goes on to take the back buffer.
+            GAME_CHECK(WaitFor([] { return Nuv_ScreenLoadField(&Nuv_Screen->d_width) == 320; }));
+            if (way == 0)
+                Nuv_ScreenSetFullscreen(true);
+            else if (way == 1)
+                SetTestPalette(1);
+            else
+                Nuv_ScreenClose();
+            GAME_CHECK(way == 2 || Nuv_ScreenIsFullscreen());
+            Nuv_ScreenReleaseBackBuffer();
+            Nuv_ScreenClose();
+            return 0;
+        }));
+    }
+}
+
 struct MouseEvent {
     int32_t x, y, button, pressed; // button -1 for a move
 };

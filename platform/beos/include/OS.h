@@ -23,6 +23,10 @@ BEKITS_EXPORT sem_id create_sem(int32 count, const char* name);
 /* Waits until the count is positive and takes one; B_BAD_SEM_ID once the
    semaphore is deleted, also for a thread waiting on it then. */
 BEKITS_EXPORT status_t acquire_sem(sem_id sem);
+/* acquire_sem for count at once; with B_RELATIVE_TIMEOUT in flags it gives
+   up with B_TIMED_OUT after timeout microseconds. */
+enum { B_RELATIVE_TIMEOUT = 0x1 };
+BEKITS_EXPORT status_t acquire_sem_etc(sem_id sem, int32 count, uint32 flags, bigtime_t timeout);
 BEKITS_EXPORT status_t release_sem(sem_id sem);
 BEKITS_EXPORT status_t delete_sem(sem_id sem);
 

@@ -33,7 +33,8 @@ enum {
     B_DEVICE_NOT_FOUND = -9,
     B_NAME_TOO_LONG = -10,
     B_NOT_ALLOWED = -11,
-    B_NAME_NOT_FOUND = -12
+    B_NAME_NOT_FOUND = -12,
+    B_TIMED_OUT = -13
 };
 
 #endif

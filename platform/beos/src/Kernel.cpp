@@ -4,6 +4,7 @@
 // process exits keep using them.
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <climits>
 #include <condition_variable>
@@ -135,14 +136,24 @@ sem_id create_sem(int32 count, const char* name) {
 }
 
 status_t acquire_sem(sem_id id) {
+    return acquire_sem_etc(id, 1, 0, 0);
+}
+
+status_t acquire_sem_etc(sem_id id, int32 count, uint32 flags, bigtime_t timeout) {
+    if (count < 1)
+        return B_BAD_VALUE;
     std::shared_ptr<Semaphore> sem = FindSem(id);
     if (sem == nullptr)
         return B_BAD_SEM_ID;
     std::unique_lock<std::mutex> hold(sem->mutex);
-    sem->changed.wait(hold, [&] { return sem->deleted || sem->count > 0; });
+    auto ready = [&] { return sem->deleted || sem->count >= count; };
+    if (!(flags & B_RELATIVE_TIMEOUT))
+        sem->changed.wait(hold, ready);
+    else if (!sem->changed.wait_for(hold, std::chrono::microseconds(timeout), ready))
+        return B_TIMED_OUT;
     if (sem->deleted)
         return B_BAD_SEM_ID;
-    --sem->count;
+    sem->count -= count;
     return B_OK;
 }
 
@@ -154,7 +165,7 @@ status_t release_sem(sem_id id) {
     if (sem->count == INT32_MAX)
         return B_BAD_VALUE;
     ++sem->count;
-    sem->changed.notify_one();
+    sem->changed.notify_all();
     return B_OK;
 }
 
