@@ -45,10 +45,16 @@ class Nuv_BeView : public BView {
 
     static int32 sTask(void* view);
     int32 Task();
+    /* The application's pointer count is kept in pairs: hidden once at
+       most by this view, and shown again only when it hid it. On the
+       window's thread (or once the view has left its window). */
+    void HidePointer();
+    void ShowPointer();
 
     thread_id mousethread;
     int32_t polling; // the input thread keeps polling while set
     Nuv_ScreenDesc* desc;
+    bool hidpointer; // this view has hidden the pointer
 };
 
 /* The windowed backend: converted pixels go straight into the frame

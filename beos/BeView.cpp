@@ -48,7 +48,8 @@ int32_t Load(const int32_t& flag) {
 } // namespace
 
 Nuv_BeView::Nuv_BeView(BRect frame, Nuv_ScreenDesc* desc)
-    : BView(frame, "Nuv_BeView", B_FOLLOW_ALL_SIDES, B_WILL_DRAW), polling(1), desc(desc) {
+    : BView(frame, "Nuv_BeView", B_FOLLOW_ALL_SIDES, B_WILL_DRAW), polling(1), desc(desc),
+      hidpointer(false) {
     SetViewColor({0, 0, 0, 255});
     mousethread = spawn_thread(sTask, "MouseThread", B_NORMAL_PRIORITY, this);
     resume_thread(mousethread);
@@ -58,8 +59,7 @@ Nuv_BeView::~Nuv_BeView() {
     __atomic_store_n(&polling, 0, __ATOMIC_RELEASE);
     status_t result;
     wait_for_thread(mousethread, &result);
-    if (be_app)
-        be_app->ShowCursor();
+    ShowPointer();
 }
 
 void Nuv_BeView::DetachedFromWindow() {
@@ -72,9 +72,23 @@ void Nuv_BeView::MouseMoved(BPoint, uint32 transit, const BMessage*) {
     if (Window() && !Window()->IsActive())
         return;
     if (transit == B_ENTERED_VIEW)
-        be_app->HideCursor();
+        HidePointer();
     else if (transit == B_EXITED_VIEW)
-        be_app->ShowCursor();
+        ShowPointer();
+}
+
+void Nuv_BeView::HidePointer() {
+    if (hidpointer || !be_app)
+        return;
+    be_app->HideCursor();
+    hidpointer = true;
+}
+
+void Nuv_BeView::ShowPointer() {
+    if (!hidpointer || !be_app)
+        return;
+    be_app->ShowCursor();
+    hidpointer = false;
 }
 
 void Nuv_BeView::Draw(BRect update) {

@@ -50,22 +50,20 @@ bool Nuv_BeWindow::QuitRequested() {
 }
 
 void Nuv_BeWindow::WindowActivated(bool active) {
-    if (!be_app)
+    auto* view = static_cast<Nuv_BeView*>(ChildAt(0));
+    if (!be_app || !view)
         return;
     if (!active) {
-        be_app->ShowCursor();
+        view->ShowPointer();
         return;
     }
     if (__atomic_load_n(&Nuv_ShowCursor, __ATOMIC_RELAXED))
-        return;
-    BView* view = ChildAt(0);
-    if (!view)
         return;
     BPoint where;
     uint32 buttons;
     view->GetMouse(&where, &buttons, true);
     if (view->Bounds().Contains(where))
-        be_app->HideCursor();
+        view->HidePointer();
 }
 
 void Nuv_BeWindow::DirectConnected(direct_buffer_info* info) {

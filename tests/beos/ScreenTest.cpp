@@ -359,22 +359,25 @@ TEST(BeScreen, PointerAndButtonsInBackBufferPixels) {
 }
 
 // With the cursor switched off the pointer disappears over the view and
-// comes back when it leaves.
+// comes back when it leaves, also when the window opens under the pointer
+// (its activation and the pointer's entry then both want it hidden).
 TEST(BeScreen, HiddenCursorOnlyOverTheView) {
-    ExpectPlayed(Play([] {
-        GAME_CHECK(Nuv_ScreenCreate("cursor", 160, 100, 8));
-        Nuv_ScreenShowCursor(false);
-        Nuv_ScreenShow(true);
-        // The window's activation (which looks at the pointer) goes first.
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        GAME_CHECK(!bekits_cursor_hidden());
-        bekits_move_pointer(kLeft + 50, kTop + 50);
-        GAME_CHECK(WaitFor([] { return bekits_cursor_hidden(); }));
-        bekits_move_pointer(kLeft + 300, kTop + 50);
-        GAME_CHECK(WaitFor([] { return !bekits_cursor_hidden(); }));
-        Nuv_ScreenClose();
-        return 0;
-    }));
+    for (bool under : {false, true}) {
+        SCOPED_TRACE(under);
+        ExpectPlayed(Play([under] {
+            bekits_move_pointer(under ? kLeft + 40 : kLeft + 300, kTop + 50);
+            GAME_CHECK(Nuv_ScreenCreate("cursor", 160, 100, 8));
+            Nuv_ScreenShowCursor(false);
+            Nuv_ScreenShow(true);
+            GAME_CHECK(under || !bekits_cursor_hidden());
+            bekits_move_pointer(kLeft + 50, kTop + 50);
+            GAME_CHECK(WaitFor([] { return bekits_cursor_hidden(); }));
+            bekits_move_pointer(kLeft + 300, kTop + 50);
+            GAME_CHECK(WaitFor([] { return !bekits_cursor_hidden(); }));
+            Nuv_ScreenClose();
+            return 0;
+        }));
+    }
 }
 
 std::atomic<int32_t> quits{0};
