@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <pthread.h>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -211,8 +213,13 @@ TEST(QnxRequests, WithoutAScreenEachCodeIsAnsweredAsTheTableSays) {
 // A hook runs on the loop's thread; a request from there is served in
 // place instead of being sent to itself.
 std::atomic<int> hookDone{0};
+std::atomic<long> sendsBefore{0};
 
 void HookLikeCall(void*) {
+    // The game's own request is counted once it is sent; wait for that, so
+    // that only this thread can add to the count below.
+    for (int i = 0; i < 10000 && PhCtlSendCount() == sendsBefore; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     long sends = PhCtlSendCount();
     int32_t reply = Nuv_SendRequest(Nuv_RequestShowCursor, 1);
     std::printf("reply %d, sends %ld, photon thread %d\n", reply, PhCtlSendCount() - sends,
@@ -221,6 +228,7 @@ void HookLikeCall(void*) {
 }
 
 int CallsFromTheLoop(int, char**) {
+    sendsBefore = PhCtlSendCount();
     PhCtlPost(HookLikeCall, nullptr);
     // Served after the event, so the event has run when it returns.
     Nuv_SendRequest(Nuv_RequestHide);
