@@ -1,4 +1,5 @@
 #include <atomic>
+#include <chrono>
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -35,6 +36,14 @@ void Settle() {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
+// Waits up to 10 s for the waiter to get through count acquisitions: on a
+// loaded machine a woken thread may take longer than Settle to run.
+bool Reaches(const Waiter& waiter, int count) {
+    for (int i = 0; i < 1000 && waiter.acquired.load() < count; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return waiter.acquired.load() >= count;
+}
+
 TEST(Lock, NewLockIsHeldAndEachReleaseLetsOneAcquirerThrough) {
     Waiter waiter;
     waiter.lock = Nuv_LockCreate();
@@ -44,6 +53,7 @@ TEST(Lock, NewLockIsHeldAndEachReleaseLetsOneAcquirerThrough) {
     Settle();
     EXPECT_EQ(waiter.acquired.load(), 0);
     Nuv_LockRelease(waiter.lock);
+    EXPECT_TRUE(Reaches(waiter, 1));
     Settle();
     EXPECT_EQ(waiter.acquired.load(), 1);
     Nuv_LockRelease(waiter.lock);

@@ -273,7 +273,7 @@ TEST_F(ScreenTest, ASecondCreateClosesTheFirstScreen) {
     EXPECT_EQ(Nuv_Screen->width, kWidth * 2);
     SyncLibrary();
     // The server handles the first screen's closed connection in its own time.
-    for (int i = 0; i < 200 && TopLevelWindows(server.display) > 1; i++) {
+    for (int i = 0; i < 1000 && TopLevelWindows(server.display) > 1; i++) {
         usleep(10000);
     }
     EXPECT_EQ(TopLevelWindows(server.display), 1u);
