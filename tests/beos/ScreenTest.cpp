@@ -44,7 +44,12 @@ const TempDir& Root() {
 ChildResult Play(std::function<int()> game, int32_t depth = 32, int32_t width = 800,
                  int32_t height = 600) {
     GameOptions options;
-    options.before = [=] { bekits_set_desktop_mode(width, height, depth); };
+    options.before = [=] {
+        bekits_set_desktop_mode(width, height, depth);
+        // Every flip presents: on a loaded machine a late frame would make
+        // the pacer skip the next one, whose pixels a test reads back.
+        Nuv_ScreenSkipEnable(false);
+    };
     return RunGame(Root(), std::move(game), options);
 }
 

@@ -46,10 +46,12 @@ int IndexAt(int x, int y, int shift = 0) {
 }
 
 // The init and cleanup hooks' default lines would come between the lines
-// the games print.
-void Quiet() {
+// the games print. Every flip presents: on a loaded machine a late frame
+// would make the pacer skip the next one, whose pixels a game checks.
+void SetUpGame() {
     Nuv_HookSetEventInit(nullptr);
     Nuv_HookSetEventCleanup(nullptr);
+    Nuv_ScreenSkipEnable(false);
 }
 
 void SetPalette() {
@@ -121,7 +123,7 @@ bool withOverlay = true;
 // Presents the whole picture at the case's scale, then a changed picture
 // with only (8, 4)-(40, 30) marked: only that rectangle changes on screen.
 int PictureGame(int, char**) {
-    Quiet();
+    SetUpGame();
     PhCtlOfferRgb565(withOverlay);
     Nuv_ScreenCreate("pictures", 64, 48, 8);
     Nuv_ScreenShow(true);
@@ -181,7 +183,7 @@ TEST(QnxPresent, MarkedRectanglesReachTheComposedScreen) {
 }
 
 int ModeGame(int, char**) {
-    Quiet();
+    SetUpGame();
     Nuv_ScreenCreate("modes", 640, 480, 8);
     std::printf("mode %d pos %d,%d cursor %d\n", Nuv_Screen->mode, Nuv_Screen->posx,
                 Nuv_Screen->posy, Nuv_Screen->cursor);
@@ -233,7 +235,7 @@ void Flush() {
 }
 
 int InputGame(int, char**) {
-    Quiet();
+    SetUpGame();
     PhCtlOfferRgb565(withOverlay);
     Nuv_HookSetEventKey(OnKey);
     Nuv_HookSetEventMouseButton(OnButton);
@@ -325,7 +327,7 @@ void WarpFromHook(int32_t, int32_t, int32_t key, int32_t pressed, int32_t) {
 }
 
 int ResourceGame(int, char**) {
-    Quiet();
+    SetUpGame();
     Nuv_HookSetEventMouseMove(OnMove);
     Nuv_HookSetEventKey(WarpFromHook);
     Nuv_ScreenCreate("first title", 64, 48, 8);
@@ -375,7 +377,7 @@ TEST(QnxWindow, ResourcesTitleCursorAndWarp) {
 }
 
 int FitGame(int, char**) {
-    Quiet();
+    SetUpGame();
     Nuv_ScreenCreate("fit", 320, 240, 8);
     Nuv_ScreenShow(true);
     std::printf("%d ", Nuv_ScreenSetFullscreen(true));
@@ -393,7 +395,7 @@ TEST(QnxWindow, FittingTheDesktop) {
 }
 
 int FocusGame(int, char**) {
-    Quiet();
+    SetUpGame();
     Nuv_ScreenCreate("focus", 64, 48, 8);
     Nuv_ScreenShow(true);
     SetPalette();
@@ -436,7 +438,7 @@ void OnQuit() {
 }
 
 int QuitGame(int, char**) {
-    Quiet();
+    SetUpGame();
     Nuv_HookSetEventQuit(OnQuit);
     Nuv_ScreenCreate("quit", 64, 48, 8);
     Nuv_ScreenShow(true);
@@ -447,7 +449,7 @@ int QuitGame(int, char**) {
 }
 
 int QuitWithoutHookGame(int, char**) {
-    Quiet();
+    SetUpGame();
     Nuv_HookSetEventQuit(nullptr);
     Nuv_ScreenCreate("quit", 64, 48, 8);
     Nuv_ScreenShow(true);
@@ -470,7 +472,7 @@ TEST(QnxWindow, WindowManagerCloseReachesTheQuitHookWithNoScreenLeft) {
 }
 
 int RefusedGame(int, char**) {
-    Quiet();
+    SetUpGame();
     PhCtlFailCall("PgConfigScalerChannel", 1);
     Nuv_ScreenCreate("refused", 64, 48, 8);
     Nuv_ScreenShow(true);
@@ -479,7 +481,7 @@ int RefusedGame(int, char**) {
 }
 
 int NoScalerGame(int, char**) {
-    Quiet();
+    SetUpGame();
     PhCtlOfferScaler(0);
     Nuv_ScreenCreate("plain", 64, 48, 8);
     Nuv_ScreenShow(true);
@@ -503,7 +505,7 @@ TEST(QnxPresent, OverlaySetUpFailures) {
 // A colour list of one entry, the close that frees the whole screen (no
 // leak left for the sanitizer build), and a new screen after it.
 int ColourGame(int, char**) {
-    Quiet();
+    SetUpGame();
     PhCtlOfferRgb565(0);
     for (int round = 0; round < 2; ++round) {
         Nuv_ScreenCreate("colours", 16, 8, 8);
@@ -557,7 +559,7 @@ bool Ours(const Dl_info& caller) {
 long failAt = 0;
 
 int FailingCreateGame(int, char**) {
-    Quiet();
+    SetUpGame();
     PhCtlOfferRgb565(0);
     nuv_test::FailAllocation(failAt, Ours);
     const bool created = Nuv_ScreenCreate("short of memory", 64, 48, 8);
