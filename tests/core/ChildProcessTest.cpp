@@ -8,6 +8,7 @@
 
 #include "support/ChildProcess.h"
 #include "support/ServerProcess.h"
+#include "support/TempDir.h"
 
 using nuv_test::RunInChild;
 
@@ -88,6 +89,38 @@ TEST(ServerProcess, EndsWithTheProcessThatStartedIt) {
     while (!Ended(server) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(Ended(server));
+}
+
+// Nor a child of its own that was still running.
+TEST(ChildProcess, EndsWithTheProcessThatStartedIt) {
+    nuv_test::TempDir dir;
+    const std::string pidFile = dir / "child.pid";
+    auto outer = RunInChild([&] {
+        std::thread([&] {
+            RunInChild([&] {
+                std::ofstream(pidFile) << getpid() << std::endl;
+                for (;;)
+                    pause();
+                return 0;
+            });
+        }).detach();
+        for (int i = 0; i < 1000; i++) {
+            std::ifstream in(pidFile);
+            int pid = 0;
+            if (in >> pid)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        std::raise(SIGKILL);
+        return 0;
+    });
+    ASSERT_EQ(outer.signal, SIGKILL);
+    int inner = 0;
+    ASSERT_TRUE(std::ifstream(pidFile) >> inner);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!Ended(inner) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(Ended(inner));
 }
 
 } // namespace
