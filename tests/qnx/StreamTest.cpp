@@ -139,6 +139,8 @@ TEST_F(QnxStream, WritesBlockOnARealTimeDevice) {
     ASSERT_TRUE(child.exited) << child.signal;
     ASSERT_EQ(child.status, 0) << child.err;
     ExpectPaced(child);
+    // A machine too busy to feed the device in time shows here (underrun).
+    SCOPED_TRACE(child.out);
     ExpectSameBytes(CapturedSamples(), nuv_test::ReadWholeFile(producedPath));
 }
 
