@@ -93,12 +93,20 @@ inline bool WaitFor(const std::function<bool()>& done, bool flip = false) {
     return done();
 }
 
-// Holds a key over a few polls of the input thread.
-inline void Tap(uint8_t key) {
+// Whether the input thread's last poll saw the key held.
+inline bool SeenHeld(uint8_t key) {
+    uint8_t map[256] = {};
+    Nuv_KeyGetMap(map);
+    return map[key] != 0;
+}
+
+// Presses a key until the input thread has seen it held, then releases it
+// until it has seen it go.
+inline bool Tap(uint8_t key) {
     bekits_press_key(key);
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    const bool down = WaitFor([key] { return SeenHeld(key); });
     bekits_release_key(key);
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    return WaitFor([key] { return !SeenHeld(key); }) && down;
 }
 
 } // namespace nuv_test

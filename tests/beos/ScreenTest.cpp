@@ -251,12 +251,12 @@ TEST(BeScreen, ShiftAIsDeliveredWithTheShiftBit) {
         uint8_t map[256] = {};
         map[200] = 7;
         GAME_CHECK(Nuv_KeyGetMap(map) && map[0x4b] == 0x80 && map[0x3c] == 0 && map[200] == 7);
-        Tap(0x3c);
+        GAME_CHECK(Tap(0x3c));
         bekits_release_key(0x4b);
         GAME_CHECK(WaitFor([] { return KeysSeen(4); }));
         // Keypad + held (it scales the window, and is not delivered) sets bit 7.
         bekits_press_key(0x3a);
-        Tap(0x3c);
+        GAME_CHECK(Tap(0x3c));
         bekits_release_key(0x3a);
         GAME_CHECK(WaitFor([] { return KeysSeen(6); }));
         GAME_CHECK(WaitFor([&] { return !Nuv_KeyGetMap(map); }));
@@ -420,19 +420,19 @@ TEST(BeScreen, KeypadPlusScalesAndKeypadEnterSwitchesOnce) {
         GAME_CHECK(Nuv_ScreenCreate("keypad", 320, 200, 8));
         Nuv_ScreenShow(true);
         GAME_CHECK(inits == 1);
-        Tap(0x3a);
+        GAME_CHECK(Tap(0x3a));
         GAME_CHECK(WaitFor([] { return Nuv_ScreenGetScale() == 2; }));
         GAME_CHECK(Nuv_ScreenLoadField(&Nuv_Screen->d_width) == 640 &&
                    Nuv_ScreenLoadField(&Nuv_Screen->d_height) == 400);
 
-        Tap(0x5b);
-        Tap(0x5b);
+        GAME_CHECK(Tap(0x5b));
+        GAME_CHECK(Tap(0x5b));
         GAME_CHECK(WaitFor([] { return Nuv_ScreenIsFullscreen(); }, true));
         for (int i = 0; i < 10; ++i)
             Nuv_ScreenFlip();
         GAME_CHECK(inits == 2);
         GAME_CHECK(Nuv_ScreenIsFullscreen());
-        Tap(0x3a);
+        GAME_CHECK(Tap(0x3a));
         Nuv_ScreenFlip();
         GAME_CHECK(Nuv_ScreenGetScale() == 2);
         Nuv_ScreenClose();
