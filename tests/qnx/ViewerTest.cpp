@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 
 #include "NuvLib/Core.h"
@@ -20,11 +21,16 @@
 
 namespace {
 
+// Written by the hooks on the Photon thread while the game reads it: the
+// viewer's events arrive whenever the X server passes them on.
+std::mutex seenLock;
 std::string seen;
 void OnKey(int32_t, int32_t, int32_t key, int32_t pressed, int32_t) {
+    std::lock_guard<std::mutex> guard(seenLock);
     seen += "key " + std::to_string(key) + " " + std::to_string(pressed) + "\n";
 }
 void OnButton(int32_t x, int32_t y, int32_t button, int32_t pressed) {
+    std::lock_guard<std::mutex> guard(seenLock);
     seen += "button " + std::to_string(button) + " " + std::to_string(pressed) + " at " +
             std::to_string(x) + "," + std::to_string(y) + "\n";
 }
@@ -56,13 +62,18 @@ int ViewerGame(int, char**) {
     XSync(d, False);
     const std::string expected = "button 0 1 at 21,11\nbutton 0 0 at 21,11\nkey 97 1\n"
                                  "key 97 0\nkey 61581 1\nkey 61581 0\n";
+    auto Seen = [] {
+        std::lock_guard<std::mutex> guard(seenLock);
+        return seen;
+    };
     for (int tries = 0; tries < 250; ++tries) {
         PhCtlSync();
-        if (seen.size() >= expected.size())
+        if (Seen().size() >= expected.size())
             break;
         Nuv_TimeSleepMS(20);
     }
-    std::printf("%sfull %d\n", seen.c_str(), Nuv_ScreenIsFullscreen());
+    PhCtlSync();
+    std::printf("%sfull %d\n", Seen().c_str(), Nuv_ScreenIsFullscreen());
     XCloseDisplay(d);
     return 0;
 }
