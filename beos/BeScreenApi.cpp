@@ -393,11 +393,7 @@ bool Nuv_ScreenGetBackBuffer(Nuv_BackBufferDesc* desc) {
     Nuv_ScreenDesc* s = Nuv_Screen;
     if (!s || !TakeBackBuffer(s, nullptr))
         return false;
-    desc->buffer = s->buffer;
-    desc->width = s->width;
-    desc->height = s->height;
-    desc->pitch = s->pitch;
-    desc->depth = s->depth;
+    Nuv_ScreenDescribeBackBuffer(s, desc);
     return true;
 }
 

@@ -64,16 +64,20 @@ bool Nuv_ScreenGetCursorPos(int32_t* x, int32_t* y) {
     return true;
 }
 
+void Nuv_ScreenDescribeBackBuffer(const Nuv_ScreenDesc* screen, Nuv_BackBufferDesc* desc) {
+    desc->buffer = screen->buffer;
+    desc->width = screen->width;
+    desc->height = screen->height;
+    desc->pitch = screen->pitch;
+    desc->depth = screen->depth;
+}
+
 bool Nuv_ScreenTakeBackBuffer(Nuv_BackBufferDesc* desc) {
     Nuv_ScreenDesc* s = Nuv_Screen;
     if (!s) {
         return false;
     }
-    desc->buffer = s->buffer;
-    desc->width = s->width;
-    desc->height = s->height;
-    desc->pitch = s->pitch;
-    desc->depth = s->depth;
+    Nuv_ScreenDescribeBackBuffer(s, desc);
     s->locked = 1;
     return true;
 }

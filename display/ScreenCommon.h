@@ -13,6 +13,9 @@
 // tables ignored).
 void Nuv_ScreenFillColorTables(const Nuv_ColorEntry* colours, int32_t first, int32_t count);
 
+// Copies the head of the screen's record (buffer, sizes, pitch, depth) to desc.
+void Nuv_ScreenDescribeBackBuffer(const Nuv_ScreenDesc* screen, Nuv_BackBufferDesc* desc);
+
 // Copies the head of the screen's record to desc and marks the back buffer
 // held; false without a screen.
 bool Nuv_ScreenTakeBackBuffer(Nuv_BackBufferDesc* desc);
