@@ -28,12 +28,8 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DNUV_BUILD_TESTS=OFF -DNUV_BUILD_BENCH=OFF >/dev/null
 deliverable=${NUV_DEMO_DELIVERABLE:-Linux}
 
-# NUV_DEMO_DELIVERABLE=BeOS: the same game on the BeOS deliverable, over the
-# kits' stand-in (platform/beos). With DISPLAY set, its simulated desktop is shown
-# in an X window whose keys and pointer reach the game (keypad + scales,
-# keypad Enter switches to full screen). Without, a scripted user plays it
-# for a few seconds and out/demo-beos/ gets screenshots of the frame buffer
-# (the window, a covering window, scale 2, full screen) and the sound.
+# BeOS: the kits' stand-in shows the desktop itself or plays a scripted user,
+# so it needs no X server of ours.
 if [ "$deliverable" = BeOS ]; then
   cmake --build "$build" --target nuvdemo_beos
   demo=$PWD/$build/examples/nuvdemo_beos
