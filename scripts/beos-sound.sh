@@ -11,16 +11,14 @@ if [ "${1:-}" = "--capture" ]; then
   capture=1
   shift
 fi
-bash scripts/setup.sh
-cmake -S . -B build/demo -G Ninja -DCMAKE_BUILD_TYPE=Release -DNUV_BUILD_TESTS=OFF \
-  -DNUV_BUILD_BENCH=OFF >/dev/null
-cmake --build build/demo --target nuvjukebox
+source scripts/demo-build.sh
+demo_build nuvjukebox
 
 out=$PWD/out/beos
 mkdir -p "$out/root"
 # The kits' file-system root: the program appears under /boot/apps there.
 export BEKITS_ROOT=$out/root
-if [ $capture -eq 0 ] && aplay -l 2>/dev/null | grep -q '^card'; then
+if [ $capture -eq 0 ] && has_sound_card; then
   build/demo/examples/nuvjukebox "$@"
 else
   export BEKITS_SOUND_CAPTURE=$out/beos-audio.wav

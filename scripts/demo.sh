@@ -21,18 +21,14 @@
 # scale 2, full screen) and the sound in out/demo-beos/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-
-build=build/demo
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DNUV_BUILD_TESTS=OFF -DNUV_BUILD_BENCH=OFF >/dev/null
+source scripts/demo-build.sh
 deliverable=${NUV_DEMO_DELIVERABLE:-Linux}
 
 # BeOS: the kits' stand-in shows the desktop itself or plays a scripted user,
 # so it needs no X server of ours.
 if [ "$deliverable" = BeOS ]; then
-  cmake --build "$build" --target nuvdemo_beos
-  demo=$PWD/$build/examples/nuvdemo_beos
+  demo_build nuvdemo_beos
+  demo=$PWD/build/demo/examples/nuvdemo_beos
   if [ -n "${DISPLAY:-}" ]; then
     echo "demo: playing on $DISPLAY (arrows, Space, clicks, M, keypad +, keypad Enter, Escape)"
     NUV_DESKTOP_VIEWER=1 exec "$demo" "$@"
@@ -92,8 +88,8 @@ case $deliverable in
     ;;
   *) echo "demo: NUV_DEMO_DELIVERABLE is Linux, QNX or BeOS" >&2; exit 2 ;;
 esac
-cmake --build "$build" --target "$target"
-demo=$PWD/$build/examples/$target
+demo_build "$target"
+demo=$PWD/build/demo/examples/$target
 
 if [ -n "${DISPLAY:-}" ]; then
   echo "demo: playing on $DISPLAY (arrows, Space, clicks, M, $keys, Escape)"
@@ -129,7 +125,7 @@ export DISPLAY
 # PulseAudio server with a null sink, whose monitor is recorded to a WAV file;
 # the sink plays in real time, so the demo's sound keeps pace with its frames.
 audio=""
-if ! grep -q '^ *[0-9]' /proc/asound/cards 2>/dev/null; then
+if ! has_sound_card; then
   export XDG_RUNTIME_DIR=$tmp/run PULSE_SERVER=unix:$tmp/pulse.sock
   mkdir -m 700 "$XDG_RUNTIME_DIR"
   HOME=$tmp pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \

@@ -7,15 +7,14 @@
 # SECONDS [MODULE [CLICK.wav [SHOT.wav]]].
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-cmake -S . -B build/demo -G Ninja -DCMAKE_BUILD_TYPE=Release -DNUV_BUILD_TESTS=OFF >/dev/null
-cmake --build build/demo --target nuvjukebox_qnx
+source scripts/demo-build.sh
+demo_build nuvjukebox_qnx
 
 out=$PWD/out/qnx
 mkdir -p "$out"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-if ! aplay -l 2>/dev/null | grep -q '^card'; then
+if ! has_sound_card; then
   printf 'pcm.!default { type null }\n' >"$tmp/asoundrc"
   export ALSA_CONFIG_PATH=/usr/share/alsa/alsa.conf:$tmp/asoundrc
 fi
