@@ -13,9 +13,7 @@ Nuv_Sound Nuv_SoundCreateFromFile(const char* path) {
     std::vector<uint8_t> image;
     if (!ReadFileImage(path, image))
         return nullptr;
-    return WithMixerPlayer<Nuv_Sound>(nullptr, [&](MP_Player* player) {
-        return MP_LoadSoundMEM(player, image.data(), int32_t(image.size()));
-    });
+    return Nuv_SoundCreateFromMEM(image.data(), int32_t(image.size()));
 }
 
 Nuv_Sound Nuv_SoundCreateFromMEM(void* image, int32_t length) {
