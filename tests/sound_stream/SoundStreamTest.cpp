@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
 #include <iostream>
 #include <mutex>
 #include <pthread.h>
@@ -74,6 +73,11 @@ struct Producer {
     int Calls() {
         std::lock_guard<std::mutex> hold(mutex);
         return calls;
+    }
+    int CallsBetween(Clock::time_point from, Clock::time_point to) {
+        std::lock_guard<std::mutex> hold(mutex);
+        return int(std::count_if(times.begin(), times.end(),
+                                 [&](Clock::time_point t) { return t >= from && t < to; }));
     }
 };
 
@@ -282,24 +286,6 @@ TEST(SoundStream, KeepsPaceWithARealTimeDeviceAndRecoversFromAnUnderrun) {
     ExpectSameBytes(home.ReadCapture(), producer.produced);
 }
 
-// Counts its calls and when they came; the blocks are silence.
-struct Ticker {
-    std::mutex mutex;
-    std::vector<Clock::time_point> times;
-    static int32_t Fill(void* user, void* buffer, int32_t bytes) {
-        auto* self = static_cast<Ticker*>(user);
-        memset(buffer, 0, bytes);
-        std::lock_guard<std::mutex> hold(self->mutex);
-        self->times.push_back(Clock::now());
-        return bytes;
-    }
-    int CallsBetween(Clock::time_point from, Clock::time_point to) {
-        std::lock_guard<std::mutex> hold(mutex);
-        return int(std::count_if(times.begin(), times.end(),
-                                 [&](Clock::time_point t) { return t >= from && t < to; }));
-    }
-};
-
 int Lines(const std::string& text) {
     return int(std::count(text.begin(), text.end(), '\n'));
 }
@@ -314,13 +300,12 @@ TEST(SoundStream, KeepsRealTimeAndReportsOnceWhenTheDeviceVanishes) {
     ASSERT_TRUE(pulse.Running()) << pulse.Log();
     home.UsePulse(pulse);
 
-    Ticker ticker;
+    Producer producer;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    Nuv_SoundStream* stream = Nuv_SoundStreamCreate(44100, 16, 2, Ticker::Fill, &ticker);
+    Nuv_SoundStream* stream = Nuv_SoundStreamCreate(44100, 16, 2, Producer::Fill, &producer);
     ASSERT_NE(stream, nullptr);
-    while (ticker.CallsBetween(Clock::time_point(), Clock::now()) < 10)
-        std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(producer.WaitForCalls(10));
     pulse.Kill();
     auto killed = Clock::now();
     std::this_thread::sleep_for(1200ms);
@@ -332,7 +317,7 @@ TEST(SoundStream, KeepsRealTimeAndReportsOnceWhenTheDeviceVanishes) {
 
     // One second of sound is 43 blocks; a thread running away without the
     // device asks for tens of thousands.
-    int blocks = ticker.CallsBetween(killed + 200ms, killed + 1200ms);
+    int blocks = producer.CallsBetween(killed + 200ms, killed + 1200ms);
     EXPECT_GE(blocks, 43 / 2);
     EXPECT_LE(blocks, 43 * 3 / 2);
     // The six progress lines, and a few about the loss.
