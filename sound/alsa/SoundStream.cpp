@@ -41,12 +41,16 @@ SoundStreamDevice* DeviceOf(Nuv_SoundStream* stream) {
 
 // Diagnostics go out at once: the streaming thread's lines must not wait
 // in a buffer behind the game's.
+__attribute__((format(printf, 2, 0))) void SayList(FILE* to, const char* format, va_list args) {
+    vfprintf(to, format, args);
+    fflush(to);
+}
+
 __attribute__((format(printf, 2, 3))) void Say(FILE* to, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    vfprintf(to, format, args);
+    SayList(to, format, args);
     va_end(args);
-    fflush(to);
 }
 
 void Progress(const char* line) {
@@ -76,9 +80,8 @@ __attribute__((format(printf, 3, 4))) void Report(Nuv_SoundStream* stream, FILE*
         return;
     va_list args;
     va_start(args, format);
-    vfprintf(to, format, args);
+    SayList(to, format, args);
     va_end(args);
-    fflush(to);
 }
 
 // Writes one block; after an underrun, prepares the device again and sends
