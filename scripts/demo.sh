@@ -80,9 +80,9 @@ SCRIPT
 fi
 
 case $deliverable in
-  Linux) target=nuvdemo keys="keypad Enter" ;;
+  Linux) target=nuvdemo keys="keypad Enter" window_name='^NuvLib demo$' ;;
   QNX)
-    target=nuvdemo_qnx keys="keypad + and keypad Enter"
+    target=nuvdemo_qnx keys="keypad + and keypad Enter" window_name='^Photon$' # the desktop viewer
     # The layer's desktop is shown in an X window whose input goes to it.
     export NUV_DESKTOP_VIEWER=1 NUV_PHOTON_DESKTOP=${NUV_PHOTON_DESKTOP:-800x600}
     ;;
@@ -149,11 +149,7 @@ fi
 "$demo" --seconds 30 >"$out/demo.log" 2>&1 &
 game=$!
 pids+=("$game")
-case $deliverable in
-  Linux) name='^NuvLib demo$' ;;
-  QNX) name='^Photon$' ;; # the desktop viewer
-esac
-window=$(timeout 10 xdotool search --sync --name "$name" | head -n1)
+window=$(timeout 10 xdotool search --sync --name "$window_name" | head -n1)
 
 shot() { # shot NAME: the window as out/demo/NAME.png
   import -window "$window" "$out/$1.png"
