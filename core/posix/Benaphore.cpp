@@ -1,6 +1,5 @@
-#include <cerrno>
-
 #include "core/posix/Benaphore.h"
+#include "core/posix/LockSemaphore.h"
 
 // A semaphore that cannot be created leaves the benaphore invalid, so every
 // queue operation returns at once instead of waiting on it.
@@ -20,10 +19,7 @@ Nuv_Benaphore::~Nuv_Benaphore() {
 bool Nuv_Benaphore::Lock() {
     if (!valid)
         return false;
-    int rc;
-    while ((rc = sem_wait(&sem)) != 0 && errno == EINTR) {
-    }
-    return rc == 0 && valid != 0;
+    return Nuv_LockSemaphoreWait(sem) && valid != 0;
 }
 
 void Nuv_Benaphore::Release() {

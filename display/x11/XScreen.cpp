@@ -4,7 +4,6 @@
 #include <X11/Xutil.h>
 
 #include <csignal>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -15,6 +14,7 @@
 #include "NuvLib/Core.h"
 #include "NuvLib/Screen.h"
 #include "core/Process.h"
+#include "core/posix/LockSemaphore.h"
 #include "display/Backend.h"
 
 namespace {
@@ -413,8 +413,7 @@ void Nuv_XScreen::Lock() {
         heldCount++;
         return;
     }
-    while (sem_wait(&sem) != 0 && errno == EINTR) {
-    }
+    Nuv_LockSemaphoreWait(sem);
     heldBy = this;
     heldCount = 1;
 }
