@@ -234,6 +234,15 @@ bool Nuv_PhOverlaySetUp() {
     return true;
 }
 
+void Nuv_PhSizePlainBuffer(Nuv_ScreenDesc* s) {
+    const int32_t width = s->width * s->d_scale, height = s->height * s->d_scale;
+    Nuv_StoreShared(s->d_pitch, width);
+    Nuv_StoreShared(s->d_width, width);
+    Nuv_StoreShared(s->d_height, height);
+    std::free(s->d_buffer);
+    s->d_buffer = std::malloc(static_cast<size_t>(width) * height);
+}
+
 void Nuv_PhApplyScale(int32_t scale) {
     Nuv_ScreenDesc* s = Nuv_PhScreen();
     if (!s)
@@ -272,11 +281,7 @@ void Nuv_PhApplyScale(int32_t scale) {
         Nuv_PhOverlaySetUp();
         PgSetRegion(WindowRid());
     } else {
-        Nuv_StoreShared(s->d_pitch, width);
-        Nuv_StoreShared(s->d_width, width);
-        Nuv_StoreShared(s->d_height, height);
-        std::free(s->d_buffer);
-        s->d_buffer = std::malloc(static_cast<size_t>(width) * height);
+        Nuv_PhSizePlainBuffer(s);
         Nuv_PhSetDim(width, height);
     }
     Nuv_PhScheduleActivation();

@@ -57,6 +57,8 @@ void Nuv_PhSetPalette();
 bool Nuv_PhOverlaySetUp();
 // Paints the window (or the full-screen area) in the chroma colour.
 void Nuv_PhFillWindow();
+// Gives the plain path a display buffer for the picture at d_scale.
+void Nuv_PhSizePlainBuffer(Nuv_ScreenDesc* s);
 // Applies scale s (0: the largest that fits the desktop).
 void Nuv_PhApplyScale(int32_t s);
 

@@ -316,11 +316,7 @@ int32_t Nuv_PhScreenShow() {
     if (!s->overlay) {
         __atomic_store_n(&Nuv_ScreenFull, 0, __ATOMIC_RELAXED);
         s->d_depth = 8;
-        Nuv_StoreShared(s->d_pitch, s->width);
-        Nuv_StoreShared(s->d_width, s->width);
-        Nuv_StoreShared(s->d_height, s->height);
-        std::free(s->d_buffer);
-        s->d_buffer = std::malloc(static_cast<size_t>(s->d_pitch) * s->d_height);
+        Nuv_PhSizePlainBuffer(s);
     }
     Nuv_PhFillWindow();
     return 1;

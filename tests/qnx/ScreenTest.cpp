@@ -119,6 +119,7 @@ void CheckPicture(const Area& at, int s, int w, int h, const Nuv_RectStruct& mar
 
 int scaleCase = 1; // the scale a picture game uses
 bool withOverlay = true;
+bool scaleBeforeShow = false;
 
 // Presents the whole picture at the case's scale, then a changed picture
 // with only (8, 4)-(40, 30) marked: only that rectangle changes on screen.
@@ -126,9 +127,11 @@ int PictureGame(int, char**) {
     SetUpGame();
     PhCtlOfferRgb565(withOverlay);
     Nuv_ScreenCreate("pictures", 64, 48, 8);
+    if (scaleBeforeShow)
+        Nuv_ScreenSetScale(scaleCase);
     Nuv_ScreenShow(true);
     SetPalette();
-    if (scaleCase > 0)
+    if (scaleCase > 0 && !scaleBeforeShow)
         Nuv_ScreenSetScale(scaleCase);
     else
         PhCtlKey(0xF08D, 0xF08D, Pk_KF_Cap_Valid | Pk_KF_Key_Down); // full screen
@@ -158,6 +161,7 @@ struct PictureCase {
     bool overlay;
     int scale;
     const char* expected;
+    bool scaleFirst = false; // the scale is set before the window is shown
 };
 
 TEST(QnxPresent, MarkedRectanglesReachTheComposedScreen) {
@@ -165,6 +169,7 @@ TEST(QnxPresent, MarkedRectanglesReachTheComposedScreen) {
         {false, 1, "scale 1 full 0 overlay 0: ok\n"},
         {false, 2, "scale 2 full 0 overlay 0: ok\n"},
         {false, 3, "scale 2 full 0 overlay 0: ok\n"}, // no more than 2 without the overlay
+        {false, 2, "scale 2 full 0 overlay 0: ok\n", true},
         {true, 1, "scale 1 full 0 overlay 1: ok\n"},
         {true, 2, "scale 2 full 0 overlay 1: ok\n"},
         {true, 3, "scale 3 full 0 overlay 1: ok\n"},
@@ -174,6 +179,7 @@ TEST(QnxPresent, MarkedRectanglesReachTheComposedScreen) {
         SCOPED_TRACE(c.scale);
         withOverlay = c.overlay;
         scaleCase = c.scale;
+        scaleBeforeShow = c.scaleFirst;
         auto child = RunGame(PictureGame);
         ASSERT_TRUE(child.exited) << child.signal << child.err;
         EXPECT_EQ(child.err.find("Sanitizer"), std::string::npos) << child.err;
