@@ -20,10 +20,6 @@ namespace {
 int32_t activatetime = 0;
 bool activatenext = false;
 
-bool FullScreen() {
-    return __atomic_load_n(&Nuv_ScreenFull, __ATOMIC_RELAXED) != 0;
-}
-
 long WindowRid() {
     return PtWidgetRid(Nuv_PhWindow());
 }
@@ -156,7 +152,7 @@ void Nuv_PhFillWindow() {
         return;
     PgSetRegion(WindowRid());
     const int32_t width = s->width * s->d_scale, height = s->height * s->d_scale;
-    if (FullScreen()) {
+    if (Nuv_PhFullScreen()) {
         const PhRect_t r = Nuv_PhVisibleDesktop();
         const int32_t w = r.lr.x - r.ul.x + 1, h = r.lr.y - r.ul.y + 1;
         PgSetFillColor(0);
@@ -199,7 +195,7 @@ bool Nuv_PhOverlaySetUp() {
     props.format = Pg_VIDEO_FORMAT_RGB565;
     const PhRect_t r = Nuv_PhVisibleDesktop();
     int32_t left, top;
-    if (FullScreen()) {
+    if (Nuv_PhFullScreen()) {
         left = ((r.lr.x - r.ul.x) - (width - 1)) / 2;
         top = ((r.lr.y - r.ul.y) - (height - 1)) / 2;
     } else {
@@ -229,7 +225,7 @@ bool Nuv_PhOverlaySetUp() {
         Nuv_StoreShared(s->d_pitch, s->channel->yplane1->pitch);
         s->d_buffer = PdGetOffscreenContextPtr(s->channel->yplane1);
     }
-    if (FullScreen())
+    if (Nuv_PhFullScreen())
         std::memset(s->d_buffer, 0, size_t(s->channel->yplane1->dim.h) * s->d_pitch);
     return true;
 }
@@ -262,7 +258,7 @@ void Nuv_PhApplyScale(int32_t scale) {
         Nuv_StoreShared(s->d_scale, fit);
         s->posx = (vx - (fit * s->width - 1)) / 2;
         s->posy = (vy - (fit * s->height - 1)) / 2;
-        if (!FullScreen())
+        if (!Nuv_PhFullScreen())
             Nuv_PhSetPos(s->posx, s->posy);
     } else {
         Nuv_StoreShared(s->scale, scale);
@@ -271,7 +267,7 @@ void Nuv_PhApplyScale(int32_t scale) {
     }
     const int32_t width = s->width * s->d_scale, height = s->height * s->d_scale;
     if (s->overlay) {
-        if (FullScreen()) {
+        if (Nuv_PhFullScreen()) {
             const PhRect_t r = Nuv_PhVisibleDesktop();
             Nuv_PhSetDim(r.lr.x - r.ul.x + 1, r.lr.y - r.ul.y + 1);
             Nuv_PhSetPos(r.ul.x, r.ul.y);

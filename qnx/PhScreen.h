@@ -22,6 +22,11 @@ inline void Nuv_PhSetScreen(Nuv_ScreenDesc* s) {
     __atomic_store_n(&Nuv_Screen, s, __ATOMIC_RELEASE);
 }
 
+// Nuv_ScreenFull, written on the Photon thread and read on both.
+inline bool Nuv_PhFullScreen() {
+    return __atomic_load_n(&Nuv_ScreenFull, __ATOMIC_RELAXED) != 0;
+}
+
 // The window widget of the screen; null without a screen.
 inline PtWidget_t* Nuv_PhWindow() {
     Nuv_ScreenDesc* s = Nuv_PhScreen();

@@ -52,11 +52,11 @@ void StepScale(Nuv_ScreenDesc* s) {
 int32_t TranslateKey(Nuv_ScreenDesc* s, unsigned long cap, bool down) {
     if (cap == kKeypadEnter) {
         if (s->overlay && down)
-            Nuv_PhScreenSetFullscreen(!__atomic_load_n(&Nuv_ScreenFull, __ATOMIC_RELAXED));
+            Nuv_PhScreenSetFullscreen(!Nuv_PhFullScreen());
         return kKeypadEnter;
     }
     if (cap == kKeypadPlus) {
-        if (!__atomic_load_n(&Nuv_ScreenFull, __ATOMIC_RELAXED) && down)
+        if (!Nuv_PhFullScreen() && down)
             StepScale(s);
         return 0;
     }
@@ -115,7 +115,7 @@ void MotionEvent(Nuv_ScreenDesc* s, PtWidget_t* w, PhEvent_t* event) {
         Nuv_StoreShared(s->mousex, x);
         Nuv_StoreShared(s->mousey, y);
         hook(x, y);
-    } else if (__atomic_load_n(&Nuv_ScreenFull, __ATOMIC_RELAXED)) {
+    } else if (Nuv_PhFullScreen()) {
         std::printf("not in bounds, so we\n");
         PtWindowToFront(w);
     }
@@ -124,7 +124,7 @@ void MotionEvent(Nuv_ScreenDesc* s, PtWidget_t* w, PhEvent_t* event) {
 void ExposeEvent(Nuv_ScreenDesc* s, PhEvent_t* event) {
     Nuv_PhScheduleActivation();
     Nuv_PhFillWindow();
-    if (s->overlay && !__atomic_load_n(&Nuv_ScreenFull, __ATOMIC_RELAXED))
+    if (s->overlay && !Nuv_PhFullScreen())
         Nuv_PhOverlaySetUp();
     Nuv_EventRedrawFunc hook = Nuv_HookRead(Nuv_EventRedraw);
     if (!hook)
@@ -188,7 +188,7 @@ int EventHandler(PtWidget_t* w, void*, PtCallbackInfo_t* info) {
 }
 
 void MoveEvent(Nuv_ScreenDesc* s, PhWindowEvent_t* event) {
-    if (__atomic_load_n(&Nuv_ScreenFull, __ATOMIC_RELAXED))
+    if (Nuv_PhFullScreen())
         return;
     const PhRect_t r = Nuv_PhVisibleDesktop();
     const int32_t width = s->width * s->d_scale, height = s->height * s->d_scale;

@@ -164,7 +164,7 @@ bool Nuv_ScreenSetFullscreen(bool) {
 }
 
 bool Nuv_ScreenIsFullscreen(void) {
-    return __atomic_load_n(&Nuv_ScreenFull, __ATOMIC_RELAXED) != 0;
+    return Nuv_PhFullScreen();
 }
 
 void Nuv_ScreenSetMultithreaded(bool) {}
