@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 #include <cstring>
@@ -100,7 +101,7 @@ void RestoreKeyRepeat() {
 // waits ends it at once, should the input thread be stuck.
 const int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 std::atomic<int> pendingSignal{0};
-bool signalTaken[3];
+bool signalTaken[std::size(kEndingSignals)];
 
 void NoteSignal(int number) {
     if (pendingSignal.exchange(number) != 0) {
@@ -110,7 +111,7 @@ void NoteSignal(int number) {
 }
 
 void TakeEndingSignals() {
-    for (int i = 0; i < 3; i++) {
+    for (size_t i = 0; i < std::size(kEndingSignals); i++) {
         struct sigaction current;
         signalTaken[i] = false;
         if (sigaction(kEndingSignals[i], nullptr, &current) == 0 &&
@@ -125,7 +126,7 @@ void TakeEndingSignals() {
 }
 
 void GiveBackEndingSignals() {
-    for (int i = 0; i < 3; i++) {
+    for (size_t i = 0; i < std::size(kEndingSignals); i++) {
         if (signalTaken[i]) {
             signal(kEndingSignals[i], SIG_DFL);
             signalTaken[i] = false;
