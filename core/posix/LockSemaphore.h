@@ -4,7 +4,8 @@
 #include <cerrno>
 #include <semaphore.h>
 
-/* The semaphore of a Nuv_Lock: unnamed and process-private, created at 0. */
+/* The semaphore of a Nuv_Lock, and the wait the benaphore and the X connection
+   lock use too: unnamed and process-private, created at 0. */
 using Nuv_LockSemaphore = sem_t;
 
 inline bool Nuv_LockSemaphoreCreate(Nuv_LockSemaphore& sem) {

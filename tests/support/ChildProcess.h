@@ -11,9 +11,10 @@
 #include <functional>
 #include <poll.h>
 #include <string>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "support/ServerProcess.h"
 
 namespace nuv_test {
 
@@ -45,9 +46,7 @@ inline ChildResult RunInChild(const std::function<int()>& body, int timeoutMs = 
     pid_t pid = fork();
     if (pid == 0) {
         // A child left behind by a test that was killed (a timeout) ends too.
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != parent)
-            _exit(127);
+        EndWithParent(parent, SIGKILL);
         dup2(outPipe[1], STDOUT_FILENO);
         dup2(errPipe[1], STDERR_FILENO);
         for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]})

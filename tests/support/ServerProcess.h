@@ -38,6 +38,15 @@ inline std::vector<std::string> EnvironmentWithout(const std::vector<std::string
     return env;
 }
 
+// Called first in a child just forked from parent: the child gets signal
+// when the thread that forked it ends, and ends at once should the parent
+// have gone before that took effect.
+inline void EndWithParent(pid_t parent, int signal) {
+    prctl(PR_SET_PDEATHSIG, signal);
+    if (getppid() != parent)
+        _exit(127);
+}
+
 // Starts args[0] along PATH with env as its whole environment, standard
 // output and error written to outputPath, and keepOpen (a descriptor meant
 // for the program) left open. Returns its pid, or 0 when it cannot fork.
@@ -55,10 +64,7 @@ inline pid_t StartServer(std::vector<std::string> args, std::vector<std::string>
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        // The parent may have ended before the line above took effect.
-        if (getppid() != parent)
-            _exit(127);
+        EndWithParent(parent, SIGTERM);
         const int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (out >= 0) {
             dup2(out, STDOUT_FILENO);
