@@ -34,6 +34,9 @@ void Nuv_List::AddItem(void* item, int32_t index) {
         if (count > INT32_MAX - blockSize)
             return;
         size_t entries = size_t(count) + size_t(blockSize);
+        // On 32-bit x86 the byte count of a large block wraps around.
+        if (entries > SIZE_MAX / sizeof(void*))
+            return;
         void** grown = static_cast<void**>(std::realloc(items, entries * sizeof(void*)));
         if (grown == nullptr)
             return;

@@ -140,7 +140,8 @@ TEST(List, FailedGrowthDropsTheItem) {
         if (setrlimit(RLIMIT_AS, &limit) != 0)
             return 1;
 #endif
-        // 2^30 entries of 8 bytes: far beyond the limit.
+        // 2^30 entries: far beyond the limit, and as bytes more than a 32-bit
+        // size_t holds.
         Nuv_List list(1 << 30);
         list.AddItem(a);
         list.AddItem(b, 0);
