@@ -59,7 +59,7 @@ TEST(LockedQueue, ManyProducersAndConsumersLoseAndDuplicateNothing) {
     for (int p = 0; p < kProducers; ++p)
         threads.emplace_back([=] {
             for (int i = 0; i < kItems; ++i)
-                Nuv_LockedQueuePush(queue, reinterpret_cast<void*>(uintptr_t(p) << 32 | (i + 1)));
+                Nuv_LockedQueuePush(queue, reinterpret_cast<void*>(uintptr_t(p) << 24 | (i + 1)));
         });
     for (int c = 0; c < kConsumers; ++c)
         threads.emplace_back([&, c] {
@@ -79,7 +79,7 @@ TEST(LockedQueue, ManyProducersAndConsumersLoseAndDuplicateNothing) {
     for (const auto& items : got) {
         std::vector<uintptr_t> last(kProducers, 0);
         for (uintptr_t item : items) {
-            uintptr_t producer = item >> 32, sequence = item & 0xffffffffu;
+            uintptr_t producer = item >> 24, sequence = item & 0xffffffu;
             ASSERT_LT(producer, uintptr_t(kProducers));
             ASSERT_GE(sequence, 1u);
             ASSERT_LE(sequence, uintptr_t(kItems));

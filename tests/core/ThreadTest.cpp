@@ -169,7 +169,7 @@ TEST(Thread, SpawnThatCannotStartReturnsZeroAndSaysSo) {
         // A default stack larger than the address space: no thread can start.
         pthread_attr_t attr;
         pthread_attr_init(&attr);
-        if (pthread_attr_setstacksize(&attr, size_t(1) << 48) != 0 ||
+        if (pthread_attr_setstacksize(&attr, SIZE_MAX & ~size_t(0xfff)) != 0 ||
             pthread_setattr_default_np(&attr) != 0)
             return 1;
         return Nuv_ThreadSpawn(ReturnArg, "t", nullptr) == 0 ? 0 : 2;
