@@ -10,6 +10,11 @@
 #include "NuvLib/Export.h"
 #include "NuvLib/Screen.h"
 
+#if !NUV_FOR_BEOS
+/* Linking NuvLib_BeOS defines NUV_PLATFORM_BEOS. */
+#error "NuvLib/BeOS.h is for games built with NUV_PLATFORM_BEOS"
+#endif
+
 NUV_BEGIN_C
 
 /** Takes the frame buffer for drawing straight into it through the

@@ -49,9 +49,9 @@ typedef int (*Nuv_GameMainFunc)(int argc, char** argv);
     status 0, a normal end) at the next flip after a close request.
 
     Threads: on Linux the mouse, key and redraw hooks run on the library's
-    input thread "IO_Thread" while it holds the display lock, so a hook must
-    never call Nuv_ScreenFlip (nor Nuv_ScreenSetColorList with update set):
-    it would wait for ever. The quit hook runs on the thread that calls
+    input thread "IO_Thread" while it holds the display lock; a hook's
+    Nuv_ScreenFlip (or Nuv_ScreenSetColorList with update set) is refused
+    with "Nuv_ScreenFlip: refused in a hook". The quit hook runs on the thread that calls
     Nuv_ScreenFlip. On QNX the input hooks run on the Photon thread, on BeOS
     on "MouseThread". Guard state shared with the game's loop (Nuv_Lock).
     @{ */
@@ -167,16 +167,18 @@ NUV_EXPORT int32_t Nuv_ThreadWait(Nuv_ThreadHandle thread);
     thread!", calls Nuv_Debugger and returns. */
 NUV_EXPORT void Nuv_ThreadExit(int32_t result);
 
+#if NUV_FOR_LINUX || NUV_FOR_QNX
 /** Milliseconds counted from the start of the second of the first call, so
     the first value lies in 0-999; wraps after about 24.8 days. Any thread.
-    Not in the BeOS deliverable. */
+    Linux and QNX only. */
 NUV_EXPORT int32_t Nuv_TimeValueMS(void);
-/** Sleeps ms milliseconds (not at all when ms <= 0) and returns ms. Not in
-    the BeOS deliverable. */
+/** Sleeps ms milliseconds (not at all when ms <= 0) and returns ms. Linux
+    and QNX only. */
 NUV_EXPORT int32_t Nuv_TimeSleepMS(int32_t ms);
 /** Linux: prints "Nuv_TimeClock: Unimplemented <seconds>" and returns 0.
-    QNX: the calendar time in seconds. Not in the BeOS deliverable. */
+    QNX: the calendar time in seconds. Linux and QNX only. */
 NUV_EXPORT int32_t Nuv_TimeClock(void);
+#endif
 /** A flag for the game's own delays (0 at start); the library never reads
     it. Set through Nuv_TimeDelayDisable. */
 NUV_EXPORT extern uint8_t Nuv_DisableDelay;
@@ -256,9 +258,12 @@ NUV_END_C
     exported. */
 class Nuv_Benaphore;
 
-/** A growable array of untyped pointers that it does not own (C++ only).
-    Not safe between threads: guard it yourself. A failed growth drops the
-    item and leaves the list as it was. */
+class Nuv_List;
+#if NUV_FOR_LINUX || NUV_FOR_QNX
+/** A growable array of untyped pointers that it does not own (C++ only;
+    Linux and QNX: BeOS games use the kits' BList). Not safe between threads:
+    guard it yourself. A failed growth drops the item and leaves the list as
+    it was. */
 class NUV_EXPORT Nuv_List {
   public:
     /** The array grows by blockSize entries at a time (0 or less: 1). */
@@ -298,6 +303,7 @@ class NUV_EXPORT Nuv_List {
     int32_t count;
     int32_t blockSize;
 };
+#endif
 
 /** Rectangles in the order they were added (C++ only); owns its rectangle
     records. Rectangles are neither merged nor clipped. Not safe between

@@ -12,6 +12,11 @@
 
 #include "NuvLib/Export.h"
 
+#if !NUV_FOR_QNX
+/* Linking NuvLib_QNX defines NUV_PLATFORM_QNX. */
+#error "NuvLib/QNX.h is for games built with NUV_PLATFORM_QNX"
+#endif
+
 NUV_BEGIN_C
 
 /** The Photon application context (opaque). */

@@ -72,8 +72,8 @@ typedef struct Nuv_ScreenDesc {
     int32_t posx;   /**< window position (QNX, BeOS) */
     int32_t posy;
     char* title; /**< copy of the title (QNX, BeOS; null on Linux) */
-#ifdef NUV_PLATFORM_QNX
-    /* The QNX deliverable's own tail. */
+#if NUV_FOR_QNX
+    /* The QNX deliverable's own tail (QNX only). */
     uint32_t pal32[256];            /**< 0x00RRGGBB; also the palette handed to Photon */
     uint32_t chroma;                /**< the overlay's chroma-key colour */
     uint16_t pal16[256];            /**< 5-6-5, for the overlay */
@@ -87,7 +87,9 @@ typedef struct Nuv_ScreenDesc {
     int32_t scalerprops[37];        /**< the Photon scaler properties record (148 bytes) */
     struct PgVideoChannel* channel; /**< the overlay's video channel, null until set up */
     uint16_t pal15[256];            /**< 5-5-5, kept though nothing reads it */
-#else
+#endif
+#if NUV_FOR_LINUX || NUV_FOR_BEOS
+    /* The tail of Linux and BeOS. */
     uint32_t pal32[256];              /**< 0x00RRGGBB */
     uint16_t pal16[256];              /**< 5-6-5 */
     uint16_t pal15[256];              /**< 5-5-5 */
@@ -119,8 +121,8 @@ NUV_EXPORT extern int32_t Nuv_ScreenSkipEnabled;
 NUV_EXPORT extern const int32_t Nuv_SpaceWidths[4];
 /** Heights of the same modes: 240, 480, 600, 768. */
 NUV_EXPORT extern const int32_t Nuv_SpaceHeights[4];
-#ifdef NUV_PLATFORM_QNX
-/** QNX: nonzero while full screen is on (keypad Enter, or the window
+#if NUV_FOR_QNX
+/** QNX only: nonzero while full screen is on (keypad Enter, or the window
     manager). */
 NUV_EXPORT extern uint8_t Nuv_ScreenFull;
 #endif
@@ -175,9 +177,11 @@ NUV_EXPORT void Nuv_ScreenAddModifiedRect(int32_t left, int32_t top, int32_t rig
     screen closes), with its own pitch. Passing the current buffer changes
     nothing, not even the pitch. True; false without a screen. */
 NUV_EXPORT bool Nuv_ScreenSetBackBuffer(void* buffer, int32_t pitch);
+#if NUV_FOR_LINUX || NUV_FOR_BEOS
 /** Sets every back-buffer byte to value; marks nothing modified. Without a
-    screen: "Nuv_ScreenClear: Unimplemented". Not in the QNX deliverable. */
+    screen: "Nuv_ScreenClear: Unimplemented". Linux and BeOS only. */
 NUV_EXPORT void Nuv_ScreenClear(int32_t value);
+#endif
 
 /** colours[i] becomes colour index first + i, for count entries; indices
     outside 0..255 are ignored. A nonzero update presents the whole screen at
@@ -219,23 +223,26 @@ NUV_EXPORT bool Nuv_ScreenGetCursorPos(int32_t* x, int32_t* y);
     returns 0. Without a screen: "Nuv_ScreenSetCursorPos: Unimplemented",
     -1. */
 NUV_EXPORT int32_t Nuv_ScreenSetCursorPos(int32_t x, int32_t y);
-#if defined(NUV_PLATFORM_QNX)
-/** The window's position on the desktop, each coordinate as an unsigned
-    16-bit number (a window at x = -5 reports 65531); true. */
+#if NUV_FOR_QNX
+/** QNX only: the window's position on the desktop, each coordinate as an
+    unsigned 16-bit number (a window at x = -5 reports 65531); true. */
 NUV_EXPORT bool Nuv_ScreenGetPosition(int32_t* x, int32_t* y);
-/** The requested scale. */
+/** QNX only: the requested scale. */
 NUV_EXPORT int32_t Nuv_ScreenGetScale(void);
-#elif defined(NUV_PLATFORM_BEOS)
-/** BeOS (whose games are built with NUV_PLATFORM_BEOS): the window's
+#endif
+#if NUV_FOR_BEOS
+/** BeOS only (whose games are built with NUV_PLATFORM_BEOS): the window's
     top-left corner on the screen, true; in full screen 0, 0. False without a
     screen. */
 NUV_EXPORT bool Nuv_ScreenGetPosition(int32_t* x, int32_t* y);
-/** The scale last asked for (1 or 2); in full screen the scale in effect
+/** BeOS only: the scale last asked for (1 or 2); in full screen the scale in effect
     (d_scale) follows the picture's size instead. 0 without a screen. */
 NUV_EXPORT int32_t Nuv_ScreenGetScale(void);
-#else
-/** Linux: prints "Nuv_ScreenGetPosition: Unimplemented", false (the first
-    argument is ignored). BeOS and QNX report the window position. */
+#endif
+#if NUV_FOR_LINUX
+/** Linux only: prints "Nuv_ScreenGetPosition: Unimplemented", false (the
+    first argument is ignored). BeOS and QNX report the window position with
+    two arguments. */
 NUV_EXPORT bool Nuv_ScreenGetPosition(void* unused, int32_t* x, int32_t* y);
 #endif
 /** Linux: prints "Nuv_ScreenSetPosition: Unimplemented", false. BeOS and QNX
