@@ -49,8 +49,17 @@ function(nuv_install_pc name description body)
   install(FILES ${PROJECT_BINARY_DIR}/${name}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endfunction()
 foreach(platform IN LISTS nuv_platforms)
+  # The compile definitions a game of that deliverable needs, as its CMake
+  # target gives them (NUV_PLATFORM_QNX, NUV_PLATFORM_BEOS).
+  get_target_property(nuv_pc_defines NuvLib_${platform} INTERFACE_COMPILE_DEFINITIONS)
+  set(nuv_pc_cflags "-I\${includedir}")
+  if(nuv_pc_defines)
+    foreach(define IN LISTS nuv_pc_defines)
+      string(APPEND nuv_pc_cflags " -D${define}")
+    endforeach()
+  endif()
   nuv_install_pc(NuvLib_${platform} "${nuv_pc_descriptions_${platform}}"
-    "Libs: -L\${libdir} -lNuvLib_${platform}\nCflags: -I\${includedir}")
+    "Libs: -L\${libdir} -lNuvLib_${platform}\nCflags: ${nuv_pc_cflags}")
 endforeach()
 if(TARGET NuvLib_${NUV_HOST_DELIVERABLE})
   nuv_install_pc(NuvLib "the deliverable of this platform (${NUV_HOST_DELIVERABLE})"

@@ -1,13 +1,14 @@
 /* A game written in C from the public headers alone. */
-#include <NuvLib.h>
+#include "Platform.h"
 
 #include <stdio.h>
 
 static int GameMain(int argc, char** argv) {
+    GetPositionFunc get_position = Nuv_ScreenGetPosition;
     (void)argv;
-    printf("NuvLib %d.%d.%d, %d args, Escape %d, Left %d, right button %d\n", NUVLIB_VERSION_MAJOR,
-           NUVLIB_VERSION_MINOR, NUVLIB_VERSION_PATCH, argc, NUV_KEY_ESCAPE, NUV_KEY_LEFT,
-           NUV_BUTTON_RIGHT);
+    printf("NuvLib %d.%d.%d for %s, %d args, Escape %d, Left %d, right button %d%s\n",
+           NUVLIB_VERSION_MAJOR, NUVLIB_VERSION_MINOR, NUVLIB_VERSION_PATCH, GAME_PLATFORM, argc,
+           NUV_KEY_ESCAPE, NUV_KEY_LEFT, NUV_BUTTON_RIGHT, get_position ? "" : ", no position");
     return 0;
 }
 
