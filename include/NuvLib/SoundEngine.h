@@ -157,7 +157,8 @@ NUV_EXPORT void Nuv_SoundFileStop(void* soundFile);
     that plays it (Nuv_SoundStreamCreate); returns the player, which MP_Playing
     accepts, or null without a sound device ("snd_pcm_open failed: ...").
     A mixer that exists already is returned as it is; null as well when
-    memory runs out. The stream's refused
+    memory runs out or the streaming thread cannot be started. The stream's
+    refused
     configuration ends the process with status 1 on Linux (see
     Nuv_SoundStreamCreate). */
 NUV_EXPORT MP_Player* Nuv_ModMixerCreate(int32_t effectVoices);

@@ -40,7 +40,9 @@ typedef struct Nuv_SoundStream {
     lost block's playing time instead, so fill is still called at the
     playing rate, and the loss is reported once. Returns the stream,
     owned by the caller until Nuv_SoundStreamDelete; null when the device
-    cannot be opened ("snd_pcm_open failed: <reason>") or memory ran out.
+    cannot be opened ("snd_pcm_open failed: <reason>"), the streaming thread
+    cannot be started ("pthread_create failed: <reason>" on standard error,
+    the device closed again) or memory ran out.
 
     Linux: when the device refuses the configuration (a line
     "snd_pcm_plugin_info failed: ...", "snd_pcm_plugin_params failed: ..." or

@@ -25,7 +25,6 @@ constexpr int32_t kBytesPerSecond = 44100 * 4;
 
 struct SoundStreamDevice {
     pthread_t thread;
-    bool threadStarted;
     PcmHandle* pcm;
     PcmParams params;
     PcmStatus status;
@@ -233,10 +232,14 @@ Nuv_SoundStream* Nuv_SoundStreamCreate(int32_t, int32_t, int32_t, Nuv_SoundStrea
     // before the thread first runs must still find the flag it clears.
     SetRunning(stream, true);
     int rc = pthread_create(&device->thread, nullptr, qstreamer, stream);
-    // Without its thread the stream stays silent; Delete still closes it.
-    if (rc != 0)
+    // A stream without its thread would never play: the caller must hear
+    // that it has none.
+    if (rc != 0) {
         Say(stderr, "pthread_create failed: %s\n", strerror(rc));
-    device->threadStarted = rc == 0;
+        PcmClose(device->pcm);
+        Release(stream);
+        return nullptr;
+    }
     return stream;
 }
 
@@ -249,8 +252,7 @@ void Nuv_SoundStreamDelete(Nuv_SoundStream* stream) {
     Progress("set running\n");
     SetRunning(stream, false);
     Progress("waiting on thread\n");
-    if (device->threadStarted)
-        pthread_join(device->thread, nullptr);
+    pthread_join(device->thread, nullptr);
     Progress("done thread!\n");
     int err = PcmFlush(device->pcm);
     if (err < 0)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "QnxGame.h"
 #include "sound/MP_Player.h"
 #include "support/AlsaTestDevice.h"
+#include "support/FailingThreadStart.h"
 #include "support/SoundFixtures.h"
 
 using qnx_test::RunGame;
@@ -182,6 +184,26 @@ TEST_F(QnxStream, RefusedConfigurationGivesNullWithoutEndingTheProcess) {
         EXPECT_EQ(child.out, c.out);
         EXPECT_EQ(child.err, c.err);
     }
+}
+
+// Without its streaming thread there is no mixer: the game is told so, and
+// its sound calls fail as without a device.
+TEST_F(QnxStream, StreamWhoseThreadCannotStartGivesNoMixer) {
+    SKIP_WITHOUT(sound_fixtures::kModModule, "tecnoballz-data");
+    home.UseNull();
+    auto child = RunGame([](int, char**) {
+        nuv_test::FailThreadStarts(1);
+        MP_Player* mixer = Nuv_ModMixerCreate(8);
+        nuv_test::FailThreadStarts(0);
+        std::printf("mixer %s, song %d\n", mixer == nullptr ? "null" : "made",
+                    Nuv_ModMixerSongPlayFile(sound_fixtures::kModModule));
+        Nuv_ModMixerDelete();
+        return 0;
+    });
+    ASSERT_TRUE(child.exited) << child.signal;
+    EXPECT_EQ(child.status, 0);
+    EXPECT_EQ(child.out, "mixer null, song 0\n");
+    EXPECT_EQ(child.err, "pthread_create failed: " + std::string(std::strerror(EAGAIN)) + "\n");
 }
 
 // The module mixer plays through the QNX stream exactly what the sound

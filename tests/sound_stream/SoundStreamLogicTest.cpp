@@ -6,6 +6,9 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
+
+#include <cerrno>
 
 #include <atomic>
 #include <chrono>
@@ -17,6 +20,7 @@
 #include "NuvLib/SoundStream.h"
 #include "StreamOutput.h"
 #include "support/ChildProcess.h"
+#include "support/FailingThreadStart.h"
 
 namespace {
 
@@ -198,6 +202,31 @@ TEST_F(SoundStreamLogic, ADeviceThatKeepsFailingIsReportedOnce) {
               "sound device back after 5 lost blocks\n"
               "stopping stremaer\nset running\nwaiting on thread\ndone thread!\n");
     EXPECT_EQ(run.err, "");
+}
+
+// A stream whose thread did not start would never play: creation fails,
+// with the device closed again, on every platform.
+TEST_F(SoundStreamLogic, ThreadThatCannotStartGivesNull) {
+    for (bool quiet : {false, true}) {
+        SCOPED_TRACE(quiet ? "quiet platform" : "Linux");
+        fake_pcm::Reset();
+        if (quiet)
+            fake_pcm::Platform() = {false, false, nullptr};
+        Blocks fill;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        nuv_test::FailThreadStarts(1);
+        Nuv_SoundStream* stream = Nuv_SoundStreamCreate(44100, 16, 2, Blocks::Fill, &fill);
+        nuv_test::FailThreadStarts(0);
+        std::string out = testing::internal::GetCapturedStdout();
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(stream, nullptr);
+        Calls expected = kOpening;
+        expected.push_back("close");
+        EXPECT_EQ(fake_pcm::Calls(), expected);
+        EXPECT_EQ(err, "pthread_create failed: " + std::string(strerror(EAGAIN)) + "\n");
+        EXPECT_EQ(out, quiet ? "" : "Nuv_SoundStreamCreate\nsuccessfull opened!\n");
+    }
 }
 
 TEST_F(SoundStreamLogic, CountsOutsideTheBlockAreHeldToIt) {
