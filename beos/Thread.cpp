@@ -17,13 +17,6 @@
 
 namespace {
 
-struct Nuv_ThreadRecord {
-    thread_id thread;
-    sigjmp_buf jumpbuf;
-    Nuv_ThreadFunc func;
-    void* arg;
-};
-
 // Kept for the life of the process: threads still running when it exits
 // may use them.
 BList& Nuv_ThreadList = *new BList(20);

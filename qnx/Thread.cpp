@@ -12,15 +12,9 @@
 #include "NuvLib/Core.h"
 #include "core/Process.h"
 #include "core/ThreadTable.h"
+#include "qnx/Thread.h"
 
 namespace {
-
-struct Nuv_ThreadRecord {
-    pthread_t thread; // set by the thread itself as it starts
-    sigjmp_buf jump;
-    Nuv_ThreadFunc fn;
-    void* arg;
-};
 
 pthread_mutex_t listLock = PTHREAD_MUTEX_INITIALIZER;
 // Of Nuv_ThreadRecord, under listLock. Never destroyed: it ends the
@@ -34,8 +28,8 @@ void* Nuv_ThreadStart(void* argument) {
     pthread_mutex_unlock(&listLock);
     // Written between the jump point and a jump back to it.
     volatile int32_t result = 0;
-    if (sigsetjmp(record->jump, 1) == 0)
-        result = record->fn(record->arg);
+    if (sigsetjmp(record->jumpbuf, 1) == 0)
+        result = record->func(record->arg);
     pthread_mutex_lock(&listLock);
     Nuv_ThreadList.RemoveItem(record);
     std::free(record);
@@ -55,7 +49,7 @@ Nuv_ThreadHandle Nuv_ThreadSpawn(Nuv_ThreadFunc fn, const char*, void* arg) {
     auto* record = static_cast<Nuv_ThreadRecord*>(std::calloc(1, sizeof(Nuv_ThreadRecord)));
     Nuv_ThreadHandle handle = 0;
     if (record != nullptr) {
-        record->fn = fn;
+        record->func = fn;
         record->arg = arg;
         pthread_mutex_lock(&listLock);
         int32_t before = Nuv_ThreadList.CountItems();
@@ -86,7 +80,7 @@ void Nuv_ThreadExit(int32_t) {
         auto* record = static_cast<Nuv_ThreadRecord*>(Nuv_ThreadList.ItemAt(i));
         if (pthread_equal(record->thread, self)) {
             pthread_mutex_unlock(&listLock);
-            siglongjmp(record->jump, 1);
+            siglongjmp(record->jumpbuf, 1);
         }
     }
     pthread_mutex_unlock(&listLock);

@@ -22,6 +22,11 @@ packages=(
   tecnoballz-data madbomber-data lbreakout2-data ltris abe-data circuslinux-data njam-data
   # benchmark reference only, never linked into a deliverable
   libsdl2-dev
+  # the whole project as 32-bit x86 (cmake/i386-linux-gnu.cmake): the
+  # libraries it links, from Debian's multiarch
+  libx11-dev:i386 libxtst-dev:i386 libpng-dev:i386 libgdk-pixbuf-2.0-dev:i386
+  libasound2-dev:i386 libasound2-plugins:i386 libmikmod-dev:i386
+  libgtest-dev:i386 libgmock-dev:i386
 )
 
 missing=()
@@ -37,5 +42,6 @@ sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 echo "setup: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
+dpkg --print-foreign-architectures | grep -qx i386 || "${sudo_cmd[@]}" dpkg --add-architecture i386
 "${sudo_cmd[@]}" apt-get update
 "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"

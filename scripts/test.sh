@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a new machine and runs every test: a normal build, an ASan+UBSan
 # build, a ThreadSanitizer build of the threaded tests, a short run of the
-# fuzz targets, and the drawing tests built as 32-bit x86. Every phase runs
+# fuzz targets, the whole project built and tested as 32-bit x86, and the
+# hand-written drawing routines once more as 32-bit x86 without optimisation. Every phase runs
 # even when an earlier one failed; the run ends with one line per phase and
 # an overall verdict, and its exit status is 0 only when every phase passed.
 set -uo pipefail
@@ -27,7 +28,7 @@ phase() {
   local start=$SECONDS log=$dir/ctest.log line
   echo "=== $name: build ($dir)"
   if ! "${configure[@]}" -B "$dir" -G Ninja >/dev/null || ! cmake --build "$dir" -j"$jobs"; then
-    summary+=("$(printf '%-7s FAILED to build' "$name")")
+    summary+=("$(printf '%-8s FAILED to build' "$name")")
     failed=1
     return
   fi
@@ -39,9 +40,9 @@ phase() {
   local status=${PIPESTATUS[0]}
   line=$(grep -E '^[0-9]+% tests passed' "$log" | tail -1)
   if [ "$status" -eq 0 ]; then
-    summary+=("$(printf '%-7s passed  %s (%ds)' "$name" "${line:-no summary}" $((SECONDS - start)))")
+    summary+=("$(printf '%-8s passed  %s (%ds)' "$name" "${line:-no summary}" $((SECONDS - start)))")
   else
-    summary+=("$(printf '%-7s FAILED  %s (%ds)' "$name" "${line:-ctest failed}" $((SECONDS - start)))")
+    summary+=("$(printf '%-8s FAILED  %s (%ds)' "$name" "${line:-ctest failed}" $((SECONDS - start)))")
     failed=1
   fi
 }
@@ -60,8 +61,13 @@ phase fuzz cmake -S . -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang
   -DCMAKE_CXX_COMPILER=clang++ -DNUV_BUILD_FUZZ=ON -DNUV_BUILD_TESTS=OFF -DNUV_BUILD_BENCH=OFF \
   -DNUV_BUILD_EXAMPLES=OFF -- -L fuzz
 
-# The drawing routines and their tests as 32-bit x86 (a project of its own).
-phase i386 cmake -S tests/i386 --
+# Everything as 32-bit x86, the processors BeOS and QNX ran on.
+phase i386 cmake -S . -DCMAKE_TOOLCHAIN_FILE=cmake/i386-linux-gnu.cmake \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUV_BUILD_BENCH=OFF --
+
+# The drawing routines and their tests at -O0, where the asm's operands land
+# in other registers (a project of its own).
+phase i386-O0 cmake -S tests/i386 --
 
 echo
 echo "=== summary"
