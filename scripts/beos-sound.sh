@@ -4,6 +4,7 @@
 # With a sound card it plays on ALSA's default device; without one (or with
 # --capture) the sound is written to out/beos/beos-audio.wav, in real time.
 # Arguments after the options go to the example: SECONDS [MODULE [CLICK.wav [SHOT.wav]]].
+# NUV_ARCH=i386 plays the 32-bit build (out/beos-i386/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 capture=0
@@ -14,14 +15,17 @@ fi
 source scripts/demo-build.sh
 demo_build nuvjukebox
 
-out=$PWD/out/beos
+out=$PWD/out/beos$arch_suffix
 mkdir -p "$out/root"
 # The kits' file-system root: the program appears under /boot/apps there.
 export BEKITS_ROOT=$out/root
 if [ $capture -eq 0 ] && has_sound_card; then
-  build/demo/examples/nuvjukebox "$@"
+  "$demo_dir/examples/nuvjukebox" "$@"
 else
+  tmp=$(mktemp -d)
+  trap 'rm -rf "$tmp"' EXIT
+  private_sound_clients "$tmp"
   export BEKITS_SOUND_CAPTURE=$out/beos-audio.wav
-  build/demo/examples/nuvjukebox "$@"
+  "$demo_dir/examples/nuvjukebox" "$@"
   echo "beos-sound: sound $BEKITS_SOUND_CAPTURE ($(soxi -d "$BEKITS_SOUND_CAPTURE"))"
 fi

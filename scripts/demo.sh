@@ -6,12 +6,12 @@
 # script's arguments go to the demo (see build/demo/examples/nuvdemo --help).
 # Without a display, it plays the demo for a few seconds on a private X
 # server with scripted keys, pointer moves and clicks, and leaves PNG
-# screenshots in out/demo/. On a machine without a sound card the sound is
-# captured to out/demo/demo-audio.wav.
+# screenshots in out/demo-linux/. On a machine without a sound card the
+# sound is captured to out/demo-linux/demo-audio.wav.
 #
 # NUV_DEMO_DELIVERABLE=QNX plays the same game on the QNX deliverable
 # instead: its Photon layer's simulated desktop is shown in an X window (the
-# desktop viewer), and the screenshots, out/demo/qnx-*.png, are of that
+# desktop viewer), and the screenshots, out/demo-qnx/qnx-*.png, are of that
 # composed desktop: the window at scale 1, at scale 2 through the video
 # overlay (keypad +), and full screen (keypad Enter).
 #
@@ -19,6 +19,9 @@
 # desktop viewer with a display, otherwise with a scripted user inside the
 # kits' stand-in, leaving frame-buffer screenshots (window, covering window,
 # scale 2, full screen) and the sound in out/demo-beos/.
+#
+# NUV_ARCH=i386 plays the 32-bit x86 build of any of them (build/demo-i386,
+# out/demo-<deliverable>-i386/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/demo-build.sh
@@ -28,13 +31,16 @@ deliverable=${NUV_DEMO_DELIVERABLE:-Linux}
 # so it needs no X server of ours.
 if [ "$deliverable" = BeOS ]; then
   demo_build nuvdemo_beos
-  demo=$PWD/build/demo/examples/nuvdemo_beos
+  demo=$PWD/$demo_dir/examples/nuvdemo_beos
   if [ -n "${DISPLAY:-}" ]; then
     echo "demo: playing on $DISPLAY (arrows, Space, clicks, M, keypad +, keypad Enter, Escape)"
     NUV_DESKTOP_VIEWER=1 exec "$demo" "$@"
   fi
-  out=$PWD/out/demo-beos
+  out=$PWD/out/demo-beos$arch_suffix
   mkdir -p "$out"
+  tmp=$(mktemp -d)
+  trap 'rm -rf "$tmp"' EXIT
+  has_sound_card || private_sound_clients "$tmp"
   rm -f "$out"/*.png "$out"/demo-audio.wav "$out"/demo.log
   # BeOS key codes: 0x61 cursor left, 0x63 right, 0x5e Space, 0x3a keypad +,
   # 0x5b keypad Enter, 0x01 Escape. The window's content is at (20, 20).
@@ -71,8 +77,8 @@ tap 0x01
 SCRIPT
   (cd "$out" && BEKITS_SCRIPT=$out/script.txt BEKITS_SOUND_CAPTURE=$out/demo-audio.wav \
     "$demo" --seconds 30 "$@" >"$out/demo.log" 2>&1) ||
-    { echo "demo: the game failed; see out/demo-beos/demo.log" >&2; exit 1; }
-  echo "demo: game output (out/demo-beos/demo.log):"
+    { echo "demo: the game failed; see $out/demo.log" >&2; exit 1; }
+  echo "demo: game output ($out/demo.log):"
   sed 's/^/  /' "$out/demo.log"
   echo "demo: sound $out/demo-audio.wav ($(soxi -d "$out/demo-audio.wav"))"
   echo "demo: screenshots in $out/"
@@ -89,14 +95,14 @@ case $deliverable in
   *) echo "demo: NUV_DEMO_DELIVERABLE is Linux, QNX or BeOS" >&2; exit 2 ;;
 esac
 demo_build "$target"
-demo=$PWD/build/demo/examples/$target
+demo=$PWD/$demo_dir/examples/$target
 
 if [ -n "${DISPLAY:-}" ]; then
   echo "demo: playing on $DISPLAY (arrows, Space, clicks, M, $keys, Escape)"
   exec "$demo" "$@"
 fi
 
-out=$PWD/out/demo
+out=$PWD/out/demo-${deliverable,,}$arch_suffix
 mkdir -p "$out"
 rm -f "$out"/*.png "$out"/demo-audio.wav "$out"/demo.log
 tmp=$(mktemp -d)
@@ -126,6 +132,7 @@ export DISPLAY
 # the sink plays in real time, so the demo's sound keeps pace with its frames.
 audio=""
 if ! has_sound_card; then
+  private_sound_clients "$tmp"
   export XDG_RUNTIME_DIR=$tmp/run PULSE_SERVER=unix:$tmp/pulse.sock
   mkdir -m 700 "$XDG_RUNTIME_DIR"
   HOME=$tmp pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
@@ -151,9 +158,9 @@ game=$!
 pids+=("$game")
 window=$(timeout 10 xdotool search --sync --name "$window_name" | head -n1)
 
-shot() { # shot NAME: the window as out/demo/NAME.png
+shot() { # shot NAME: the window as $out/NAME.png
   import -window "$window" "$out/$1.png"
-  echo "demo: screenshot out/demo/$1.png"
+  echo "demo: screenshot $out/$1.png"
 }
 # The game's pixel (x, y) at scale $scale is at ($left + x * scale, $top +
 # y * scale) on the root window.
@@ -238,9 +245,9 @@ play_QNX() { # the viewer is at (0, 0); the window is centred on the desktop
 }
 
 "play_$deliverable"
-wait "$game" || { echo "demo: the game failed; see out/demo/demo.log" >&2; exit 1; }
+wait "$game" || { echo "demo: the game failed; see $out/demo.log" >&2; exit 1; }
 
-echo "demo: game output (out/demo/demo.log):"
+echo "demo: game output ($out/demo.log):"
 sed 's/^/  /' "$out/demo.log"
 if [ -n "$audio" ]; then
   sleep 0.5 # the sink's last blocks
