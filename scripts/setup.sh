@@ -15,6 +15,7 @@ packages=(
   libpng-dev  # screen shots of the simulated desktop
   libgdk-pixbuf-2.0-dev  # image files of the BeOS kits stand-in (PNG, JPEG, GIF, BMP, ...)
   openbox xcompmgr  # the game window under a window manager and a compositing manager
+  x11-xkb-utils xkb-data  # setxkbmap and the keymaps: keys on German and French keymaps
   # sound
   libmikmod-dev libasound2-dev libasound2-plugins alsa-utils pulseaudio sox
   pulseaudio-utils  # parec and pactl: what the tests' and the demo's null sink played

@@ -124,7 +124,8 @@ int32_t Nuv_XScreen::xlatekey(XEvent* event) {
     // their digit whatever Num Lock says.
     if (keysym >= XK_KP_Home && keysym <= XK_KP_Delete) {
         const KeySym numeric = XLookupKeysym(&event->xkey, 1);
-        if ((numeric >= XK_KP_0 && numeric <= XK_KP_9) || numeric == XK_KP_Decimal) {
+        if ((numeric >= XK_KP_0 && numeric <= XK_KP_9) || numeric == XK_KP_Decimal ||
+            numeric == XK_KP_Separator) {
             keysym = numeric;
         }
     }

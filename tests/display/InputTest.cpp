@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "NuvLib/Keys.h"
@@ -156,17 +157,36 @@ TEST_F(InputTest, EveryKeyOfTheTable) {
     }
 }
 
+// The keycode of a physical key, by its XKB name ("KPDL", "RALT", "AE01");
+// 0 when the keymap has no such key.
+unsigned KeycodeNamed(Display* d, const char* name) {
+    XkbDescPtr xkb = XkbGetMap(d, 0, XkbUseCoreKbd);
+    unsigned found = 0;
+    if (xkb != nullptr && XkbGetNames(d, XkbKeyNamesMask, xkb) == Success) {
+        for (int k = xkb->min_key_code; k <= xkb->max_key_code && found == 0; k++) {
+            if (std::strncmp(xkb->names->keys[k].name, name, XkbKeyNameLength) == 0) {
+                found = unsigned(k);
+            }
+        }
+    }
+    XkbFreeKeyboard(xkb, 0, True);
+    return found;
+}
+
 // On the server's own keymap the keypad's index-0 symbols are KP_Insert,
 // KP_End and so on; the keys still deliver their digits, Num Lock or not.
 TEST_F(InputTest, KeypadDigitsOnTheServersKeymap) {
     Open();
     std::vector<HookCall> expected;
+    // The keypad's own keys: other keys may carry the same symbols.
     auto pressKeypad = [&] {
         for (int i = 0; i <= 10; i++) {
-            const KeySym keysym = i < 10 ? XK_KP_0 + i : XK_KP_Decimal;
+            const std::string name = i < 10 ? "KP" + std::to_string(i) : "KPDL";
+            const unsigned keycode = KeycodeNamed(d(), name.c_str());
+            ASSERT_NE(keycode, 0u) << name;
             const int32_t code = i < 10 ? 304 + i : 294;
-            Key(keysym, true);
-            Key(keysym, false);
+            KeyCode(keycode, true);
+            KeyCode(keycode, false);
             expected.push_back({HookCall::Key, {0, 0, code, 1, 0}});
             expected.push_back({HookCall::Key, {0, 0, code, 0, 0}});
         }
@@ -183,6 +203,43 @@ TEST_F(InputTest, KeypadDigitsOnTheServersKeymap) {
     Key(XK_Num_Lock, true);
     Key(XK_Num_Lock, false);
     WaitFor(expected.size() + 2);
+}
+
+// The same physical keys on the keymaps a player may have: the keypad's
+// decimal key (KP_Separator on German) and right Alt (AltGr on German and
+// French) deliver the table's codes; the key left of 2 follows its
+// unshifted symbol, which is '&' on French.
+TEST_F(InputTest, PhysicalKeysOnOtherKeymaps) {
+    if (std::system("command -v setxkbmap >/dev/null") != 0) {
+        GTEST_SKIP() << "setxkbmap is missing: install the Debian package x11-xkb-utils";
+    }
+    struct Case {
+        const char* layout;
+        int32_t digitRow1;
+        std::string out;
+    } cases[] = {{"us", NUV_KEY_1, ""}, {"de", NUV_KEY_1, ""}, {"fr", '&', "unknown key 38\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        const std::string command = "setxkbmap -display " + server.name + " " + c.layout;
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        Open();
+        testing::internal::CaptureStdout();
+        std::vector<HookCall> expected;
+        for (const char* name : {"KPDL", "RALT", "AE01"}) {
+            const unsigned keycode = KeycodeNamed(d(), name);
+            ASSERT_NE(keycode, 0u) << name;
+            KeyCode(keycode, true);
+            KeyCode(keycode, false);
+        }
+        for (int32_t code : {int32_t(NUV_KEY_KP_PERIOD), int32_t(NUV_KEY_RALT), c.digitRow1}) {
+            expected.push_back({HookCall::Key, {0, 0, code, 1, 0}});
+            expected.push_back({HookCall::Key, {0, 0, code, 0, 0}});
+        }
+        EXPECT_EQ(WaitFor(expected.size()), expected);
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out, c.out + c.out);
+        Nuv_ScreenClose();
+    }
 }
 
 TEST_F(InputTest, ShiftDoesNotChangeTheCode) {
