@@ -95,43 +95,74 @@ void RestoreKeyRepeat() {
     }
 }
 
-// SIGINT, SIGTERM and SIGHUP that the game leaves at their default end the
+// The signals whose default action ends the process, sent from outside or
+// by a timer or a closed pipe, that the game leaves at their default end the
 // process, by the same signal, once the input thread has restored the key
-// repeat (a signal handler cannot use Xlib). A second one while the first
-// waits ends it at once, should the input thread be stuck.
-const int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
-std::atomic<int> pendingSignal{0};
-bool signalTaken[std::size(kEndingSignals)];
+// repeat (a signal handler cannot use Xlib). A crash's signals (SIGSEGV,
+// SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT) would only come again
+// after a handler returns, and are left alone.
+const int kEndingSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGPIPE,   SIGALRM,
+                              SIGTERM, SIGUSR1,   SIGUSR2, SIGSTKFLT, SIGIO,
+                              SIGPROF, SIGVTALRM, SIGXCPU, SIGXFSZ,   SIGPWR};
 
-void NoteSignal(int number) {
-    if (pendingSignal.exchange(number) != 0) {
-        signal(number, SIG_DFL);
-        raise(number);
+template <typename Each> void ForEachEndingSignal(Each each) {
+    for (int number : kEndingSignals) {
+        each(number);
+    }
+    for (int number = SIGRTMIN; number <= SIGRTMAX; number++) {
+        each(number);
     }
 }
 
+std::atomic<int> pendingSignal{0};
+// By signal number: the library put NoteSignal there.
+bool signalTaken[NSIG];
+
+// The ones the system repeats by itself: at each write to a closed pipe, at
+// each period of a timer.
+bool Repeats(int number) {
+    return number == SIGPIPE || number == SIGALRM || number == SIGVTALRM || number == SIGPROF;
+}
+
+// A second signal while the first waits ends the process at once, should
+// the input thread be stuck; one the system repeats only waits its turn.
+void NoteSignal(int number) {
+    int none = 0;
+    if (pendingSignal.compare_exchange_strong(none, number) || Repeats(number)) {
+        return;
+    }
+    signal(number, SIG_DFL);
+    raise(number);
+}
+
+bool HandlerIs(int number, void (*handler)(int)) {
+    struct sigaction current;
+    return sigaction(number, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO) &&
+           current.sa_handler == handler;
+}
+
 void TakeEndingSignals() {
-    for (size_t i = 0; i < std::size(kEndingSignals); i++) {
-        struct sigaction current;
-        signalTaken[i] = false;
-        if (sigaction(kEndingSignals[i], nullptr, &current) == 0 &&
-            !(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_DFL) {
+    ForEachEndingSignal([](int number) {
+        signalTaken[number] = false;
+        if (HandlerIs(number, SIG_DFL)) {
             struct sigaction note = {};
             note.sa_handler = NoteSignal;
             note.sa_flags = SA_RESTART;
             sigemptyset(&note.sa_mask);
-            signalTaken[i] = sigaction(kEndingSignals[i], &note, nullptr) == 0;
+            signalTaken[number] = sigaction(number, &note, nullptr) == 0;
         }
-    }
+    });
 }
 
+// Only where the handler is still the library's: one the game set since
+// stays.
 void GiveBackEndingSignals() {
-    for (size_t i = 0; i < std::size(kEndingSignals); i++) {
-        if (signalTaken[i]) {
-            signal(kEndingSignals[i], SIG_DFL);
-            signalTaken[i] = false;
+    ForEachEndingSignal([](int number) {
+        if (signalTaken[number] && HandlerIs(number, NoteSignal)) {
+            signal(number, SIG_DFL);
         }
-    }
+        signalTaken[number] = false;
+    });
 }
 
 // Xlib ends the process when the connection breaks; the game gets a line

@@ -35,7 +35,7 @@ class Nuv_XScreen {
     void MarkInputThread();
 
     static int32_t sTask(void* argument);
-    // At each poll: after SIGINT, SIGTERM or SIGHUP, restores the key repeat
+    // At each poll: after a signal that ends the process, restores the key repeat
     // and ends the process by that signal.
     static void EndOnPendingSignal();
     int32_t Task();

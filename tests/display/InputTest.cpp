@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/time.h>
+#include <unistd.h>
 
 #include "NuvLib/Keys.h"
 #include "support/ChildProcess.h"
@@ -576,6 +578,28 @@ TEST_F(InputTest, KeyRepeatComesBackWhenTheProcessEnds) {
         {"SIGINT", [] { raise(SIGINT); }, SIGINT, 0},
         {"SIGTERM", [] { raise(SIGTERM); }, SIGTERM, 0},
         {"SIGHUP", [] { raise(SIGHUP); }, SIGHUP, 0},
+        {"SIGQUIT", [] { raise(SIGQUIT); }, SIGQUIT, 0},
+        {"SIGUSR1", [] { raise(SIGUSR1); }, SIGUSR1, 0},
+        {"a real-time signal", [] { raise(SIGRTMIN + 1); }, SIGRTMIN + 1, 0},
+        // The system repeats these meanwhile: every write, every period.
+        {"writes to a closed pipe",
+         [] {
+             int ends[2];
+             if (pipe(ends) != 0) {
+                 return;
+             }
+             close(ends[0]);
+             for (int i = 0; i < 3; i++) {
+                 (void)!write(ends[1], "x", 1);
+             }
+         },
+         SIGPIPE, 0},
+        {"an interval timer",
+         [] {
+             const itimerval every = {{0, 1000}, {0, 1000}};
+             setitimer(ITIMER_REAL, &every, nullptr);
+         },
+         SIGALRM, 0},
     };
     for (const Ending& ending : endings) {
         SCOPED_TRACE(ending.name);
@@ -600,6 +624,27 @@ TEST_F(InputTest, KeyRepeatComesBackWhenTheProcessEnds) {
         XAutoRepeatOn(d());
         XSync(d(), False);
     }
+}
+
+// A handler the game sets while the screen is shown is the game's: closing
+// the screen leaves it in place.
+TEST_F(InputTest, CloseLeavesTheGamesOwnSignalHandler) {
+    ChildResult child = RunInChild([] {
+        HookRecorder::Get().Install();
+        Nuv_ScreenCreate("NuvTest", kWidth, kHeight, 8);
+        Nuv_ScreenShow(true);
+        signal(SIGINT, [](int) {
+            static const char line[] = "autosave\n";
+            (void)!write(STDOUT_FILENO, line, sizeof line - 1);
+            _exit(7);
+        });
+        Nuv_ScreenClose();
+        raise(SIGINT);
+        return 99;
+    });
+    EXPECT_TRUE(child.exited);
+    EXPECT_EQ(child.status, 7);
+    EXPECT_NE(child.out.find("autosave\n"), std::string::npos) << child.out;
 }
 
 // The connection broken under the game (here the server drops the client):
