@@ -28,7 +28,12 @@ int32_t Nuv_FramePacer::EndFrame() {
     const int32_t now = clock.now();
     if (fps != schedulefps) {
         schedulefps = fps;
-        schedulestart = lastend;
+        // From the end of the last frame, or after a time without flips
+        // from now: a pause is not made up under the new cap.
+        const int32_t period = fps > 0 ? 1000 / fps : 0;
+        schedulestart = Since(now, lastend) > period
+                            ? static_cast<int32_t>(static_cast<uint32_t>(now) - uint32_t(period))
+                            : lastend;
         scheduleframes = 0;
     }
     scheduleframes += 1;

@@ -5,8 +5,9 @@
 // milliseconds after the start of the schedule; a frame more than one period
 // late makes the next one skipped, at most two in a row. The schedule starts
 // with the first presentation and again whenever the cap changes, from the
-// end of the last paced frame, so that the old cap's frames never count
-// under the new period.
+// end of the last paced frame (or, when that is more than one new period
+// ago, one period before now), so that neither the old cap's frames nor a
+// pause count under the new period.
 
 #include <cstdint>
 

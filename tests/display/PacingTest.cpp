@@ -72,18 +72,20 @@ TEST_F(PacingTest, ACapChangePacesTheNextFrameByTheNewCapAlone) {
         int32_t before; // cap, then how long the game ran under it
         int frames;
         int32_t after;
+        int32_t pause; // without flips before the change
         int32_t ahead; // of the first frame under the new cap, 1 ms of work
     };
-    const Case cases[] = {
-        {0, 300, 30, 32}, {60, 180, 30, 32}, {30, 90, 60, 15}, {30, 1, 0, 0}, {-1, 50, 30, 32}};
+    const Case cases[] = {{0, 300, 30, 0, 32}, {60, 180, 30, 0, 32}, {30, 90, 60, 0, 15},
+                          {30, 1, 0, 0, 0},    {-1, 50, 30, 0, 32},  {60, 120, 30, 2000, 0},
+                          {30, 60, 60, 40, 0}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.before << " -> " << c.after);
+        SCOPED_TRACE(testing::Message() << c.before << " -> " << c.after << " after " << c.pause);
         Nuv_FramePacer fresh({FakeNow, FakeSleep});
         fresh.Start();
         testing::internal::CaptureStdout();
         RunFrames(fresh, c.before, c.frames, 1);
         Nuv_ScreenFPS = c.after;
-        gNow += 1;
+        gNow += c.pause + 1;
         EXPECT_EQ(fresh.EndFrame(), c.ahead);
         EXPECT_FALSE(fresh.SkipPending());
         // From there on the new cap holds the game to its own period.
