@@ -5,9 +5,9 @@
 
 #include "beos/Benaphore.h"
 
-/* A locked queue: a BList of items that owns the benaphore guarding it. */
-class Nuv_LockedQueue : public BList {
-  public:
+/* A locked queue: a BList of items that owns the benaphore guarding it.
+   Declared a struct, as the public header names it for C games. */
+struct Nuv_LockedQueue : public BList {
     Nuv_LockedQueue() : BList(20) {}
     /* The benaphore goes first: destroying it takes it, so that no
        operation is left running on the list. */

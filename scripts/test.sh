@@ -38,6 +38,9 @@ phase() {
   (cd "$dir" && ctest --output-on-failure --no-tests=error --timeout 120 -j"$jobs" "$@") 2>&1 |
     tee "$log"
   local status=${PIPESTATUS[0]}
+  # ctest counts a skipped test without its reason: each one's says why.
+  awk '/^\[ RUN      \] / { test = $4 } skip { print "  skipped " test ": " $0; skip = 0 }
+       /: Skipped$/ { skip = 1 }' "$dir"/Testing/Temporary/LastTest*.log 2>/dev/null | sort -u
   line=$(grep -E '^[0-9]+% tests passed' "$log" | tail -1)
   if [ "$status" -eq 0 ]; then
     summary+=("$(printf '%-8s passed  %s (%ds)' "$name" "${line:-no summary}" $((SECONDS - start)))")

@@ -31,8 +31,7 @@ class BEKITS_EXPORT BAlert {
     char* title;
     char* text;
     char* labels[3];
-    button_width width;
-    alert_type type;
+    alert_type type; /* named on the terminal; the button width has no meaning there */
 };
 
 #endif

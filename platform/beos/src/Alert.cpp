@@ -25,11 +25,14 @@ char* Copy(const char* text) {
 
 // Asks on the controlling terminal; -1 when there is none or no valid
 // answer comes.
-int32 AskTerminal(const char* text, char* const labels[3], int32 buttons) {
+int32 AskTerminal(alert_type type, const char* text, char* const labels[3], int32 buttons) {
+    static const char* const kinds[] = {"alert", "info alert", "idea alert", "warning alert",
+                                        "stop alert"};
     FILE* tty = std::fopen("/dev/tty", "r+");
     if (tty == nullptr)
         return -1;
-    std::fprintf(tty, "\n[alert] %s\n", text);
+    std::fprintf(tty, "\n[%s] %s\n", type >= 0 && type <= B_STOP_ALERT ? kinds[type] : "alert",
+                 text);
     for (int32 i = 0; i < buttons; ++i)
         std::fprintf(tty, "  %d) %s\n", int(i), labels[i]);
     int32 choice = -1;
@@ -51,9 +54,9 @@ int32 AskTerminal(const char* text, char* const labels[3], int32 buttons) {
 } // namespace
 
 BAlert::BAlert(const char* title, const char* text, const char* button0, const char* button1,
-               const char* button2, button_width width, alert_type type)
+               const char* button2, button_width, alert_type type)
     : title(Copy(title)), text(Copy(text)), labels{Copy(button0), Copy(button1), Copy(button2)},
-      width(width), type(type) {}
+      type(type) {}
 
 BAlert::~BAlert() {
     std::free(title);
@@ -81,7 +84,7 @@ int32 BAlert::Go() {
     }
     int32 choice = forcedChoice.load();
     if (choice < 0 || choice >= buttons)
-        choice = AskTerminal(shown, labels, buttons);
+        choice = AskTerminal(type, shown, labels, buttons);
     if (choice < 0)
         choice = buttons > 0 ? buttons - 1 : 0;
     delete this;
