@@ -219,7 +219,7 @@ Pixmap Background() {
                  static_cast<uint8_t>(kSkyFirst +
                                       (y - kPlayTop) * kSkyCount / (kPlayBottom - kPlayTop)));
     /* Stars below the help lines. */
-    const int32_t helpTop = kPlayTop + 6, starTop = helpTop + 2 * 10;
+    const int32_t helpTop = kHelpTop, starTop = kBallTop;
     uint32_t seed = 12345;
     for (int i = 0; i < 90; ++i) {
         seed = seed * 1103515245u + 12345u;
@@ -228,7 +228,12 @@ Pixmap Background() {
         bg.pixels[static_cast<size_t>(y) * bg.width + x] = (i % 4) ? kStarDim : kStarBright;
     }
     DrawText(bg, 8, helpTop, "ARROWS MOVE  SPACE FIRES  CLICK PLAYS", kLightGrey);
+#if defined(NUV_PLATFORM_QNX) || defined(NUV_PLATFORM_BEOS)
+    DrawText(bg, 8, helpTop + 10, "M MUTES MUSIC  ESC QUITS", kGrey);
+    DrawText(bg, 8, helpTop + 20, "KEYPAD + SCALES  KEYPAD ENTER FULL SCREEN", kGrey);
+#else
     DrawText(bg, 8, helpTop + 10, "M MUTES MUSIC  KEYPAD ENTER SCALES  ESC QUITS", kGrey);
+#endif
 
     FillRect(bg, Nuv_RectStruct{0, kStatusTop, kScreenWidth, kScreenHeight}, kDarkGrey);
     return bg;

@@ -20,6 +20,15 @@ constexpr int32_t kBandHeight = 16;
 constexpr int32_t kStatusTop = 190;
 constexpr int32_t kPlayTop = kBandHeight;
 constexpr int32_t kPlayBottom = kStatusTop;
+/* The help lines at the top of the play field, which the gems keep clear
+   of: the keys the library takes differ between the deliverables. */
+constexpr int32_t kHelpTop = kPlayTop + 6;
+#if defined(NUV_PLATFORM_QNX) || defined(NUV_PLATFORM_BEOS)
+constexpr int32_t kHelpLines = 3;
+#else
+constexpr int32_t kHelpLines = 2;
+#endif
+constexpr int32_t kBallTop = kHelpTop + kHelpLines * 10;
 
 /* Colour indices. Index 0 is black on screen and transparent in sprites. */
 enum : uint8_t {

@@ -204,7 +204,7 @@ class World {
             Ball& b = balls[i];
             b.sprite.image = &ballImages[i % kBallRampCount];
             b.sprite.x = 20 + i * 60;
-            b.sprite.y = kPlayTop + 40 + (i * 37) % 80;
+            b.sprite.y = kBallTop + 20 + (i * 37) % 80;
             b.sprite.visible = true;
             b.vx = (i % 2) ? 1 : -2;
             b.vy = (i % 3) ? 2 : -1;
@@ -281,9 +281,9 @@ class World {
                 b.vx = -b.vx;
                 s.x = std::clamp(s.x, 0, kScreenWidth - s.image->width);
             }
-            if (s.y < kPlayTop || s.y > kPlayBottom - s.image->height) {
+            if (s.y < kBallTop || s.y > kPlayBottom - s.image->height) {
                 b.vy = -b.vy;
-                s.y = std::clamp(s.y, kPlayTop, kPlayBottom - s.image->height);
+                s.y = std::clamp(s.y, kBallTop, kPlayBottom - s.image->height);
             }
         }
     }
