@@ -107,7 +107,7 @@ int32_t Nuv_msg_handler(void*, int rcvid, void* message, size_t size) {
 }
 
 int32_t Nuv_MainTask(void*) {
-    PhConnection_t* connection = PhReattach(nullptr);
+    struct _Ph_ctrl* connection = PhReattach(nullptr);
     if (connection != nullptr)
         Nuv_coid = connection->coid;
     return ourmain(targc, targv);

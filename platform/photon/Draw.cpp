@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "photon/Draw.h"
+#include "platform/photon/Layer.h"
 #include "platform/photon/Screen.h"
 
 namespace nuv_photon {
@@ -71,6 +72,8 @@ void ForgetDrawing(long rid) {
 using namespace nuv_photon;
 
 long PtWidgetRid(PtWidget_t* widget) {
+    if (!MayCall("PtWidgetRid"))
+        return 0;
     std::lock_guard<std::recursive_mutex> hold(ScreenLock());
     for (PtWidget* w : Windows())
         if (w == widget)
@@ -79,6 +82,8 @@ long PtWidgetRid(PtWidget_t* widget) {
 }
 
 long PgSetRegion(long rid) {
+    if (!MayCall("PgSetRegion"))
+        return -1;
     std::lock_guard<std::recursive_mutex> hold(ScreenLock());
     long old = D().rid;
     D().rid = rid;
@@ -86,12 +91,16 @@ long PgSetRegion(long rid) {
 }
 
 int PgSetDrawBufferSize(unsigned size) {
+    if (!MayCall("PgSetDrawBufferSize"))
+        return -1;
     std::lock_guard<std::recursive_mutex> hold(ScreenLock());
     D().bufferSize = std::max<size_t>(size, 1024);
     return 0;
 }
 
 int PgSetPalette(const PgColor_t* colours, long, short first, short count, int, long) {
+    if (!MayCall("PgSetPalette"))
+        return -1;
     std::lock_guard<std::recursive_mutex> hold(ScreenLock());
     for (int i = first; i < first + count; ++i)
         if (i >= 0 && i < 256)
@@ -101,6 +110,8 @@ int PgSetPalette(const PgColor_t* colours, long, short first, short count, int, 
 
 int PgDrawImagemx(const void* image, int type, const PhPoint_t* pos, const PhDim_t* size, int bpl,
                   long) {
+    if (!MayCall("PgDrawImagemx"))
+        return -1;
     if (type != Pg_IMAGE_PALETTE_BYTE || !image || !pos || !size)
         return -1;
     std::lock_guard<std::recursive_mutex> hold(ScreenLock());
@@ -115,6 +126,8 @@ int PgDrawImagemx(const void* image, int type, const PhPoint_t* pos, const PhDim
 }
 
 PgColor_t PgSetFillColor(PgColor_t colour) {
+    if (!MayCall("PgSetFillColor"))
+        return 0;
     std::lock_guard<std::recursive_mutex> hold(ScreenLock());
     PgColor_t old = D().fill;
     D().fill = colour & 0xFFFFFF;
@@ -122,6 +135,8 @@ PgColor_t PgSetFillColor(PgColor_t colour) {
 }
 
 int PgDrawIRect(int ulx, int uly, int lrx, int lry, unsigned flags) {
+    if (!MayCall("PgDrawIRect"))
+        return -1;
     if (!(flags & Pg_DRAW_FILL) || lrx < ulx || lry < uly)
         return 0;
     std::lock_guard<std::recursive_mutex> hold(ScreenLock());
@@ -130,6 +145,8 @@ int PgDrawIRect(int ulx, int uly, int lrx, int lry, unsigned flags) {
 }
 
 int PgFlush(void) {
+    if (!MayCall("PgFlush"))
+        return -1;
     std::lock_guard<std::recursive_mutex> hold(ScreenLock());
     for (const Op& op : D().pending)
         Run(op);

@@ -12,6 +12,11 @@ bool Fails(const char* call);
 // Whether the calling thread runs the event loop.
 bool OnLoopThread();
 
+// Whether the calling thread may make the Photon call of that name: it
+// holds the library (the Photon thread, or a thread inside PtEnter). When
+// not, prints the line that names the call and the thread.
+bool MayCall(const char* call);
+
 } // namespace nuv_photon
 
 #endif

@@ -5,10 +5,12 @@
 #include <cerrno>
 #include <climits>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <new>
 #include <pthread.h>
 #include <string>
 #include <sys/auxv.h>
@@ -33,7 +35,8 @@ struct PtInputId {
 namespace nuv_photon {
 namespace {
 
-// The one connection to the process's channel.
+// The process's channel and the one connection to it.
+constexpr int kChannelChid = 1;
 constexpr int kChannelCoid = 3;
 
 // A message waiting in the queue or in its handler, until it is answered.
@@ -53,18 +56,27 @@ struct Item {
     void* arg;
 };
 
+// One input handler of the chain.
+struct Input {
+    PtInputId* id;
+    pid_t pid;
+    PtInputCallbackProc_t fn;
+    void* data;
+};
+
 struct Layer {
     std::mutex mutex;
     std::condition_variable queued;
     std::condition_variable answered;
+    std::condition_variable libraryFree;
     std::deque<Item> queue;
     std::map<int, Pending*> inService; // by receive id
     int lastRcvid = 0;
     bool initialised = false;
     bool quit = false;
+    bool libraryHeld = false;
     pthread_t loopThread{};
-    PtInputCallbackProc_t handler = nullptr;
-    void* handlerData = nullptr;
+    std::vector<Input> inputs; // in the order they were added
     PhCtlMessageObserver observer = nullptr;
     void* observerUser = nullptr;
     long sends = 0;
@@ -80,24 +92,90 @@ Layer& TheLayer() {
     return *layer;
 }
 
+// Whether the calling thread holds the library; only it changes its own.
+thread_local bool holdsLibrary = false;
+
 PtAppContext context;
 PtWidget applicationWidget;
-PtInputId inputId;
-PhConnection_t connection{kChannelCoid};
+struct _Ph_ctrl control = {kChannelCoid, kChannelChid};
+
+void TakeLibrary(Layer& layer, std::unique_lock<std::mutex>& hold) {
+    layer.libraryFree.wait(hold, [&] { return !layer.libraryHeld; });
+    layer.libraryHeld = true;
+    holdsLibrary = true;
+}
+
+void ReleaseLibrary(Layer& layer) {
+    layer.libraryHeld = false;
+    holdsLibrary = false;
+    layer.libraryFree.notify_all();
+}
+
+void PrintMisuse(const char* call, const char* what) {
+    char name[16] = "";
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    std::fprintf(stderr, "Photon: %s on thread \"%s\" (%#lx), %s\n", call, name,
+                 static_cast<unsigned long>(pthread_self()), what);
+}
 
 void Answer(Layer& layer, Pending* pending) {
     pending->answered = true;
     layer.answered.notify_all();
 }
 
+// The handlers a message from this process reaches, in chain order: those
+// for its pid, then those for any pid.
+bool ChainFor(Layer& layer, std::vector<Input>* chain) {
+    try {
+        const pid_t self = getpid();
+        for (pid_t pid : {self, pid_t(0)})
+            for (const Input& input : layer.inputs)
+                if (input.pid == pid)
+                    chain->push_back(input);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+void RemoveInput(Layer& layer, PtInputId* id) {
+    for (auto it = layer.inputs.begin(); it != layer.inputs.end(); ++it)
+        if (it->id == id) {
+            layer.inputs.erase(it);
+            delete id;
+            return;
+        }
+}
+
+bool InChain(Layer& layer, PtInputId* id) {
+    for (const Input& input : layer.inputs)
+        if (input.id == id)
+            return true;
+    return false;
+}
+
+// Runs the input chain for one message. A message that every handler
+// passed on is answered with ENOSYS; one a handler took waits for its
+// reply.
 void Serve(Layer& layer, Pending* pending) {
     std::unique_lock<std::mutex> hold(layer.mutex);
     int rcvid = ++layer.lastRcvid;
     if (rcvid <= 0)
         rcvid = layer.lastRcvid = 1;
-    layer.inService[rcvid] = pending;
-    PtInputCallbackProc_t handler = layer.handler;
-    void* data = layer.handlerData;
+    std::vector<Input> chain;
+    bool listed = ChainFor(layer, &chain);
+    if (listed) {
+        try {
+            layer.inService[rcvid] = pending;
+        } catch (const std::bad_alloc&) {
+            listed = false;
+        }
+    }
+    if (!listed) {
+        pending->error = ENOMEM;
+        Answer(layer, pending);
+        return;
+    }
     PhCtlMessageObserver observer = layer.observer;
     void* observerUser = layer.observerUser;
     hold.unlock();
@@ -106,13 +184,29 @@ void Serve(Layer& layer, Pending* pending) {
     size_t size = pending->message.size();
     if (observer != nullptr)
         observer(message, size, observerUser);
-    if (handler != nullptr)
-        handler(data, rcvid, message, size);
+    bool taken = false;
+    for (const Input& input : chain) {
+        hold.lock();
+        // An earlier handler of this message may have left the chain.
+        const bool present = InChain(layer, input.id);
+        hold.unlock();
+        if (!present)
+            continue;
+        const int result = input.fn(input.data, rcvid, message, size);
+        if (result == Pt_CONTINUE)
+            continue;
+        taken = true;
+        if (result != Pt_HALT) {
+            hold.lock();
+            RemoveInput(layer, input.id);
+            hold.unlock();
+        }
+        break;
+    }
 
     hold.lock();
-    // A message nobody replied to must not keep its sender waiting.
     auto left = layer.inService.find(rcvid);
-    if (left != layer.inService.end()) {
+    if (!taken && left != layer.inService.end()) {
         layer.inService.erase(left);
         pending->error = ENOSYS;
         Answer(layer, pending);
@@ -137,6 +231,13 @@ bool OnLoopThread() {
     return layer.initialised && pthread_equal(layer.loopThread, pthread_self());
 }
 
+bool MayCall(const char* call) {
+    if (holdsLibrary)
+        return true;
+    PrintMisuse(call, "which is neither the Photon thread nor inside PtEnter()/PtLeave()");
+    return false;
+}
+
 } // namespace nuv_photon
 
 using namespace nuv_photon;
@@ -145,7 +246,14 @@ PtWidget_t* PtAppInit(PtAppContext_t* app, int*, char**, int, const PtArg_t*) {
     if (Fails("PtAppInit"))
         return nullptr;
     Layer& layer = TheLayer();
-    std::lock_guard<std::mutex> hold(layer.mutex);
+    std::unique_lock<std::mutex> hold(layer.mutex);
+    if (layer.initialised && !holdsLibrary) {
+        hold.unlock();
+        MayCall("PtAppInit");
+        return nullptr;
+    }
+    if (!layer.initialised)
+        TakeLibrary(layer, hold);
     layer.initialised = true;
     layer.loopThread = pthread_self();
     if (app != nullptr)
@@ -155,21 +263,34 @@ PtWidget_t* PtAppInit(PtAppContext_t* app, int*, char**, int, const PtArg_t*) {
 
 PtInputId_t* PtAppAddInput(PtAppContext_t app, pid_t pid, PtInputCallbackProc_t handler,
                            void* data) {
-    if (Fails("PtAppAddInput") || app != &context || pid != getpid() || handler == nullptr)
+    if (!MayCall("PtAppAddInput") || Fails("PtAppAddInput") ||
+        (app != nullptr && app != &context) || pid < 0 || handler == nullptr)
+        return nullptr;
+    auto* id = new (std::nothrow) PtInputId{0};
+    if (id == nullptr)
         return nullptr;
     Layer& layer = TheLayer();
     std::lock_guard<std::mutex> hold(layer.mutex);
-    layer.handler = handler;
-    layer.handlerData = data;
-    return &inputId;
+    try {
+        layer.inputs.push_back({id, pid, handler, data});
+    } catch (const std::bad_alloc&) {
+        delete id;
+        return nullptr;
+    }
+    return id;
 }
 
 void PtMainLoop(void) {
+    if (!MayCall("PtMainLoop"))
+        return;
     Layer& layer = TheLayer();
     std::unique_lock<std::mutex> hold(layer.mutex);
     layer.loopThread = pthread_self();
     for (;;) {
+        // Other threads may enter the library while the loop waits.
+        ReleaseLibrary(layer);
         layer.queued.wait(hold, [&] { return !layer.queue.empty() || layer.quit; });
+        TakeLibrary(layer, hold);
         if (layer.queue.empty()) {
             layer.quit = false;
             return;
@@ -188,12 +309,41 @@ void PtMainLoop(void) {
     }
 }
 
-PhConnection_t* PhReattach(void* reserved) {
-    if (Fails("PhReattach") || reserved != nullptr)
+int PtEnter(int flags) {
+    const int known = Pt_EVENT_PROCESS_ALLOW | Pt_EVENT_PROCESS_PREVENT | Pt_DELAY_EXIT;
+    if ((flags & ~known) != 0 || (flags & (Pt_EVENT_PROCESS_ALLOW | Pt_EVENT_PROCESS_PREVENT)) ==
+                                     (Pt_EVENT_PROCESS_ALLOW | Pt_EVENT_PROCESS_PREVENT))
+        return -EINVAL;
+    Layer& layer = TheLayer();
+    std::unique_lock<std::mutex> hold(layer.mutex);
+    if (!layer.initialised)
+        return -EINVAL;
+    if (holdsLibrary)
+        return -EDEADLK;
+    TakeLibrary(layer, hold);
+    return 0;
+}
+
+int PtLeave(int flags) {
+    const int known = Pt_EVENT_PROCESS_ALLOW | Pt_EVENT_PROCESS_PREVENT | Pt_DELAY_EXIT;
+    if ((flags & ~known) != 0)
+        return -EINVAL;
+    if (!holdsLibrary) {
+        PrintMisuse("PtLeave", "which does not hold the library");
+        return -EPERM;
+    }
+    Layer& layer = TheLayer();
+    std::lock_guard<std::mutex> hold(layer.mutex);
+    ReleaseLibrary(layer);
+    return 0;
+}
+
+struct _Ph_ctrl* PhReattach(struct _Ph_ctrl* Ph) {
+    if (Fails("PhReattach") || (Ph != nullptr && Ph != &control))
         return nullptr;
     Layer& layer = TheLayer();
     std::lock_guard<std::mutex> hold(layer.mutex);
-    return layer.initialised ? &connection : nullptr;
+    return layer.initialised ? &control : nullptr;
 }
 
 int MsgSend(int coid, const void* smsg, size_t sbytes, void* rmsg, size_t rbytes) {
@@ -211,19 +361,28 @@ int MsgSend(int coid, const void* smsg, size_t sbytes, void* rmsg, size_t rbytes
         errno = EBADF;
         return -1;
     }
-    if (pthread_equal(layer.loopThread, pthread_self())) {
+    // The loop that serves the channel needs the library the caller holds.
+    if (holdsLibrary) {
+        hold.unlock();
+        PrintMisuse("MsgSend", "which holds the Photon library that the loop serving the "
+                               "channel needs: the send would wait for ever");
         errno = EDEADLK;
         return -1;
     }
     Pending pending;
     pending.hasMessage = smsg != nullptr;
-    if (smsg != nullptr) {
-        auto* bytes = static_cast<const unsigned char*>(smsg);
-        pending.message.assign(bytes, bytes + sbytes);
-    }
     pending.reply = rmsg;
     pending.replyBytes = rmsg != nullptr ? rbytes : 0;
-    layer.queue.push_back({&pending, nullptr, nullptr});
+    try {
+        if (smsg != nullptr) {
+            auto* bytes = static_cast<const unsigned char*>(smsg);
+            pending.message.assign(bytes, bytes + sbytes);
+        }
+        layer.queue.push_back({&pending, nullptr, nullptr});
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM;
+        return -1;
+    }
     layer.queued.notify_all();
     layer.answered.wait(hold, [&] { return pending.answered; });
     if (pending.error != 0) {
@@ -278,17 +437,27 @@ char* _cmdname(char* buffer) {
     return buffer;
 }
 
-void PhCtlFailCall(const char* call, int count) {
+int PhCtlFailCall(const char* call, int count) {
     Layer& layer = TheLayer();
     std::lock_guard<std::mutex> hold(layer.mutex);
-    layer.failures[call] = count;
+    try {
+        layer.failures[call] = count;
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    return 0;
 }
 
-void PhCtlPost(void (*fn)(void*), void* arg) {
+int PhCtlPost(void (*fn)(void*), void* arg) {
     Layer& layer = TheLayer();
     std::lock_guard<std::mutex> hold(layer.mutex);
-    layer.queue.push_back({nullptr, fn, arg});
+    try {
+        layer.queue.push_back({nullptr, fn, arg});
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
     layer.queued.notify_all();
+    return 0;
 }
 
 void PhCtlQuitLoop(void) {

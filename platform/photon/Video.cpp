@@ -30,16 +30,22 @@ int PitchFor(int width) {
 using namespace nuv_photon;
 
 PgColor_t PgGetOverlayChromaColor(void) {
+    if (!MayCall("PgGetOverlayChromaColor"))
+        return 0;
     return 0xFF00FF;
 }
 
 void* PdGetOffscreenContextPtr(PdOffscreenContext_t* context) {
+    if (!MayCall("PdGetOffscreenContextPtr"))
+        return nullptr;
     std::lock_guard<std::recursive_mutex> hold(ScreenLock());
     Overlay& o = TheOverlay();
     return context == &o.context && !o.surface.empty() ? o.surface.data() : nullptr;
 }
 
 PgVideoChannel_t* PgCreateVideoChannel(unsigned type, unsigned) {
+    if (!MayCall("PgCreateVideoChannel"))
+        return nullptr;
     std::lock_guard<std::recursive_mutex> hold(ScreenLock());
     Overlay& o = TheOverlay();
     if (type != Pg_VIDEO_CHANNEL_SCALER || !scalerOffered || o.channel ||
@@ -50,6 +56,8 @@ PgVideoChannel_t* PgCreateVideoChannel(unsigned type, unsigned) {
 }
 
 void PgDestroyVideoChannel(PgVideoChannel_t* channel) {
+    if (!MayCall("PgDestroyVideoChannel"))
+        return;
     std::lock_guard<std::recursive_mutex> hold(ScreenLock());
     Overlay& o = TheOverlay();
     if (!channel || channel != o.channel)
@@ -59,6 +67,8 @@ void PgDestroyVideoChannel(PgVideoChannel_t* channel) {
 }
 
 int PgGetScalerCapabilities(PgVideoChannel_t* channel, int index, PgScalerCaps_t* caps) {
+    if (!MayCall("PgGetScalerCapabilities"))
+        return -1;
     std::lock_guard<std::recursive_mutex> hold(ScreenLock());
     if (!channel || channel != TheOverlay().channel || !caps || caps->size < int32_t(sizeof *caps))
         return -1;
@@ -72,6 +82,8 @@ int PgGetScalerCapabilities(PgVideoChannel_t* channel, int index, PgScalerCaps_t
 }
 
 int PgConfigScalerChannel(PgVideoChannel_t* channel, PgScalerProps_t* props) {
+    if (!MayCall("PgConfigScalerChannel"))
+        return -1;
     std::lock_guard<std::recursive_mutex> hold(ScreenLock());
     Overlay& o = TheOverlay();
     if (!channel || channel != o.channel || !props || Fails("PgConfigScalerChannel"))

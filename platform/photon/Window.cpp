@@ -137,6 +137,14 @@ void CallWindowCallbacks(PtWidget* w, PhWindowEvent_t* event) {
             h.fn(w, h.data, &info);
 }
 
+// Where an event's rectangles and data are: after the header.
+PhRect_t* EventRects(PhEvent_t* event) {
+    return reinterpret_cast<PhRect_t*>(event + 1);
+}
+void* EventData(PhEvent_t* event) {
+    return EventRects(event) + event->num_rects;
+}
+
 // An event built on the injecting thread, delivered on the loop's.
 struct Posted {
     enum class Target { Focus, Pointer, Front } target;
@@ -156,9 +164,9 @@ std::unique_ptr<Posted> MakeEvent(unsigned long type, unsigned short subtype, co
     e->data_len = static_cast<unsigned short>(dataLen);
     e->input_group = 1;
     if (rectBytes)
-        std::memcpy(PhGetRects(e), rects, rectBytes);
+        std::memcpy(EventRects(e), rects, rectBytes);
     if (dataLen)
-        std::memcpy(PhGetData(e), data, dataLen);
+        std::memcpy(EventData(e), data, dataLen);
     return posted;
 }
 
@@ -182,7 +190,7 @@ PtWidget* TargetOf(Posted& posted) {
     PhEvent_t* e = posted.Event();
     if (posted.target != Posted::Target::Pointer)
         return FrontWindow();
-    auto* p = static_cast<PhPointerEvent_t*>(PhGetData(e));
+    auto* p = static_cast<PhPointerEvent_t*>(EventData(e));
     if (grab && !IsWindow(grab))
         grab = nullptr;
     PtWidget* w = grab ? grab : WindowAt(p->pos.x, p->pos.y);
@@ -288,6 +296,8 @@ void DesktopSink(const nuv_desktop::InputEvent& e, void*) {
 using namespace nuv_photon;
 
 PtWidget_t* PtCreateWidget(PtWidgetClass_t* cls, PtWidget_t*, unsigned nargs, const PtArg_t* args) {
+    if (!MayCall("PtCreateWidget"))
+        return nullptr;
     if (cls != PtWindow || Fails("PtCreateWidget"))
         return nullptr;
     EnsureDesktop();
@@ -303,6 +313,8 @@ PtWidget_t* PtCreateWidget(PtWidgetClass_t* cls, PtWidget_t*, unsigned nargs, co
 }
 
 int PtDestroyWidget(PtWidget_t* widget) {
+    if (!MayCall("PtDestroyWidget"))
+        return -1;
     std::lock_guard<std::recursive_mutex> hold(ScreenLock());
     auto& windows = Windows();
     auto it = std::find(windows.begin(), windows.end(), widget);
@@ -315,6 +327,8 @@ int PtDestroyWidget(PtWidget_t* widget) {
 }
 
 int PtSetResources(PtWidget_t* widget, unsigned nargs, const PtArg_t* args) {
+    if (!MayCall("PtSetResources"))
+        return -1;
     std::lock_guard<std::recursive_mutex> hold(ScreenLock());
     if (!IsWindow(widget))
         return -1;
@@ -324,6 +338,8 @@ int PtSetResources(PtWidget_t* widget, unsigned nargs, const PtArg_t* args) {
 }
 
 int PtGetResource(PtWidget_t* widget, long type, long* value, long* len) {
+    if (!MayCall("PtGetResource"))
+        return -1;
     std::lock_guard<std::recursive_mutex> hold(ScreenLock());
     if (!IsWindow(widget))
         return -1;
@@ -369,6 +385,8 @@ int PtGetResource(PtWidget_t* widget, long type, long* value, long* len) {
 }
 
 int PtRealizeWidget(PtWidget_t* widget) {
+    if (!MayCall("PtRealizeWidget"))
+        return -1;
     std::lock_guard<std::recursive_mutex> hold(ScreenLock());
     if (!IsWindow(widget))
         return -1;
@@ -378,6 +396,8 @@ int PtRealizeWidget(PtWidget_t* widget) {
 }
 
 int PtUnrealizeWidget(PtWidget_t* widget) {
+    if (!MayCall("PtUnrealizeWidget"))
+        return -1;
     std::lock_guard<std::recursive_mutex> hold(ScreenLock());
     if (!IsWindow(widget))
         return -1;
@@ -386,11 +406,15 @@ int PtUnrealizeWidget(PtWidget_t* widget) {
 }
 
 int PtWidgetIsRealized(PtWidget_t* widget) {
+    if (!MayCall("PtWidgetIsRealized"))
+        return 0;
     std::lock_guard<std::recursive_mutex> hold(ScreenLock());
     return IsWindow(widget) && widget->realized;
 }
 
 int PtWindowToFront(PtWidget_t* widget) {
+    if (!MayCall("PtWindowToFront"))
+        return -1;
     std::lock_guard<std::recursive_mutex> hold(ScreenLock());
     auto& windows = Windows();
     auto it = std::find(windows.begin(), windows.end(), widget);
@@ -401,6 +425,8 @@ int PtWindowToFront(PtWidget_t* widget) {
 }
 
 int PtGetAbsPosition(PtWidget_t* widget, short* x, short* y) {
+    if (!MayCall("PtGetAbsPosition"))
+        return -1;
     std::lock_guard<std::recursive_mutex> hold(ScreenLock());
     if (!IsWindow(widget))
         return -1;
@@ -410,14 +436,20 @@ int PtGetAbsPosition(PtWidget_t* widget, short* x, short* y) {
 }
 
 PhRect_t* PhGetRects(PhEvent_t* event) {
-    return reinterpret_cast<PhRect_t*>(event + 1);
+    if (!MayCall("PhGetRects"))
+        return nullptr;
+    return EventRects(event);
 }
 
 void* PhGetData(PhEvent_t* event) {
-    return PhGetRects(event) + event->num_rects;
+    if (!MayCall("PhGetData"))
+        return nullptr;
+    return EventData(event);
 }
 
 int PtAddCallback(PtWidget_t* widget, long type, PtCallbackF_t fn, void* data) {
+    if (!MayCall("PtAddCallback"))
+        return -1;
     std::lock_guard<std::recursive_mutex> hold(ScreenLock());
     if (!IsWindow(widget) || type != PT_CB_WINDOW || !fn)
         return -1;
@@ -426,6 +458,8 @@ int PtAddCallback(PtWidget_t* widget, long type, PtCallbackF_t fn, void* data) {
 }
 
 int PtAddEventHandler(PtWidget_t* widget, unsigned long mask, PtCallbackF_t fn, void* data) {
+    if (!MayCall("PtAddEventHandler"))
+        return -1;
     std::lock_guard<std::recursive_mutex> hold(ScreenLock());
     if (!IsWindow(widget) || !fn)
         return -1;
@@ -434,10 +468,14 @@ int PtAddEventHandler(PtWidget_t* widget, unsigned long mask, PtCallbackF_t fn, 
 }
 
 int PtEventHandler(PhEvent_t*) {
+    if (!MayCall("PtEventHandler"))
+        return -1;
     return 0;
 }
 
 int PtWidgetVisibleExtent(PtWidget_t* widget, PhRect_t* rect) {
+    if (!MayCall("PtWidgetVisibleExtent"))
+        return 0;
     std::lock_guard<std::recursive_mutex> hold(ScreenLock());
     if (!IsWindow(widget) || !widget->realized)
         return 0;
@@ -454,16 +492,22 @@ int PtWidgetVisibleExtent(PtWidget_t* widget, PhRect_t* rect) {
 }
 
 int PhWindowQueryVisible(unsigned, long, unsigned, PhRect_t* rect) {
+    if (!MayCall("PhWindowQueryVisible"))
+        return -1;
     EnsureDesktop();
     *rect = {{0, 0}, {short(nuv_desktop::Width() - 1), short(nuv_desktop::Height() - 1)}};
     return 0;
 }
 
 int PhInputGroup(PhEvent_t* event) {
+    if (!MayCall("PhInputGroup"))
+        return -1;
     return event ? event->input_group : 1;
 }
 
 int PhMoveCursorAbs(int, long x, long y) {
+    if (!MayCall("PhMoveCursorAbs"))
+        return -1;
     EnsureDesktop();
     nuv_desktop::InjectPointerMove(int32_t(x), int32_t(y));
     return 0;

@@ -320,9 +320,12 @@ TEST(QnxInput, WithoutTheOverlayKeypadPlusStopsAtTwoAndEnterOnlyReports) {
     EXPECT_NE(child.out.find("move 50,25\nbutton 0 1 at 50,25\n"), std::string::npos) << child.out;
 }
 
+// Read on the game's thread, which takes the Photon library for it.
 long Resource(long type) {
     long value = 0;
+    PtEnter(0);
     PtGetResource(static_cast<PtWidget_t*>(Nuv_Screen->backend), type, &value, nullptr);
+    PtLeave(0);
     return value;
 }
 

@@ -16,12 +16,14 @@ extern "C" {
 /* The next count calls of the named layer function fail, each as that call
    reports failure ("PtAppInit" and "PhReattach" yield null, "MsgSend" -1
    with EIO, the sound calls -EIO). Names: the functions' own, for example
-   "PtAppAddInput" or "snd_pcm_plugin_params". count 0 cancels. */
-NUV_PHOTON_API void PhCtlFailCall(const char* call, int count);
+   "PtAppAddInput" or "snd_pcm_plugin_params". count 0 cancels. Returns 0,
+   or -1 when memory runs out. */
+NUV_PHOTON_API int PhCtlFailCall(const char* call, int count);
 
 /* Queues fn(arg) to run on the loop's thread as an event: after the items
-   queued before it, before those queued after it. */
-NUV_PHOTON_API void PhCtlPost(void (*fn)(void* arg), void* arg);
+   queued before it, before those queued after it. Returns 0, or -1 when
+   memory runs out (fn is then never called). */
+NUV_PHOTON_API int PhCtlPost(void (*fn)(void* arg), void* arg);
 
 /* Makes PtMainLoop return once the items queued before have been served. */
 NUV_PHOTON_API void PhCtlQuitLoop(void);

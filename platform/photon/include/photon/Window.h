@@ -142,7 +142,6 @@ typedef struct PtCallbackInfo {
     void* cbdata;     /**< a PhWindowEvent_t, for the window callback */
 } PtCallbackInfo_t;
 typedef int (*PtCallbackF_t)(PtWidget_t* widget, void* data, PtCallbackInfo_t* info);
-#define Pt_CONTINUE 0
 
 NUV_PHOTON_API int PtAddCallback(PtWidget_t* widget, long type, PtCallbackF_t fn, void* data);
 /** fn runs for every event whose type is in mask, and for every
