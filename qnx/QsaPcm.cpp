@@ -97,7 +97,8 @@ int PcmGetStatus(PcmHandle* handle, PcmStatus* status) {
 }
 
 int32_t PcmWrite(PcmHandle* handle, const void* buffer, int32_t bytes) {
-    return snd_pcm_plugin_write(handle->pcm, buffer, bytes);
+    // Bytes written, short after an underrun, or a negative error code.
+    return int32_t(snd_pcm_plugin_write(handle->pcm, buffer, bytes > 0 ? size_t(bytes) : 0));
 }
 
 int PcmFlush(PcmHandle* handle) {

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -235,26 +236,32 @@ int snd_pcm_plugin_status(snd_pcm_t* handle, snd_pcm_channel_status_t* status) {
     return 0;
 }
 
-int snd_pcm_plugin_write(snd_pcm_t* handle, const void* buffer, int size) {
+ssize_t snd_pcm_plugin_write(snd_pcm_t* handle, const void* buffer, size_t size) {
     Sound& sound = TheSound();
+    bool starvesNow = false;
     {
         std::lock_guard<std::mutex> hold(sound.mutex);
         if (sound.underrunIn > 0 && --sound.underrunIn == 0)
-            handle->starved = true;
+            starvesNow = handle->starved = true;
     }
-    if (Fails("snd_pcm_plugin_write")) {
+    if (Fails("snd_pcm_plugin_write"))
+        return kFailed;
+    // The write the device ran dry in is short; the channel has stopped, so
+    // later writes are refused until it is prepared again.
+    if (handle->starved) {
+        if (!starvesNow)
+            return -EIO;
         errno = EIO;
         return 0;
     }
-    if (handle->starved) {
-        errno = EPIPE;
+    const int32_t bytes = size > INT32_MAX ? INT32_MAX : int32_t(size);
+    int32_t written = nuv::PcmWrite(handle->alsa, buffer, bytes);
+    if (written == -EPIPE) {
+        errno = EIO;
         return 0;
     }
-    int32_t written = nuv::PcmWrite(handle->alsa, buffer, size);
-    if (written < 0) {
-        errno = -written;
-        return 0;
-    }
+    if (written < 0)
+        return written;
     {
         std::lock_guard<std::mutex> hold(sound.mutex);
         sound.capture.Append(buffer, size_t(written));

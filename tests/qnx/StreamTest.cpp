@@ -131,6 +131,21 @@ TEST_F(QnxStream, RecoversFromAnUnderrunWithOneRetry) {
     ExpectSameBytes(CapturedSamples(), nuv_test::ReadWholeFile(producedPath));
 }
 
+// A write that fails outright (a negative result, not a short write): the
+// line with the error code, no underrun recovery since the channel still
+// runs, and the stream plays on without that block.
+TEST_F(QnxStream, AFailedWriteLosesItsBlockAndPlaysOn) {
+    home.UseNull();
+    auto child = RunGame([](int argc, char** argv) {
+        PhCtlFailCall("snd_pcm_plugin_write", 1);
+        return PlaysCountedBlocks(argc, argv);
+    });
+    ASSERT_TRUE(child.exited) << child.signal;
+    EXPECT_EQ(child.status, 0) << child.err;
+    EXPECT_EQ(child.out, "snd_pcm_write failed: BytesToWrite (4096) != BytesWritten (-5)\n");
+    ExpectSameBytes(CapturedSamples(), nuv_test::ReadWholeFile(producedPath).substr(4096));
+}
+
 // Real time: each 4096-byte write waits for the device, so the callback is
 // asked about once per 23.2 ms of sound.
 TEST_F(QnxStream, WritesBlockOnARealTimeDevice) {

@@ -9,6 +9,7 @@
    header beside alsa-lib's. */
 
 #include <stdint.h>
+#include <sys/types.h>
 
 #include "photon/Photon.h"
 
@@ -98,9 +99,12 @@ int snd_pcm_plugin_setup(snd_pcm_t* handle, snd_pcm_channel_setup_t* setup)
     NUV_QSA_CALL(snd_pcm_plugin_setup);
 int snd_pcm_plugin_status(snd_pcm_t* handle, snd_pcm_channel_status_t* status)
     NUV_QSA_CALL(snd_pcm_plugin_status);
-/* Returns the bytes accepted: fewer than asked (0 or more, errno set) when
-   the channel is starved or stopped. Blocks while the queue is full. */
-int snd_pcm_plugin_write(snd_pcm_t* handle, const void* buffer, int size)
+/* Returns the bytes written, blocking while the queue is full. A write
+   the device runs dry in (an underrun) is short, with errno set, and the
+   channel's status shows SND_PCM_STATUS_UNDERRUN; a write to a channel that
+   is neither prepared nor running returns -EIO, another failure a negative
+   error code. */
+ssize_t snd_pcm_plugin_write(snd_pcm_t* handle, const void* buffer, size_t size)
     NUV_QSA_CALL(snd_pcm_plugin_write);
 /* Plays what is queued, then stops the channel. */
 int snd_pcm_plugin_flush(snd_pcm_t* handle, int channel) NUV_QSA_CALL(snd_pcm_plugin_flush);
