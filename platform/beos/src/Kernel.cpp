@@ -1,7 +1,8 @@
 // Kernel Kit on POSIX threads: semaphores and threads live in tables keyed
 // by their ids, so that a stale id is refused instead of reaching freed
 // memory. The tables are never destroyed: threads still running when the
-// process exits keep using them.
+// process exits keep using them. A semaphore is found without any table
+// lock, so that acquiring and releasing one costs its own mutex only.
 
 #include <atomic>
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <new>
 #include <mutex>
 #include <pthread.h>
 #include <string>
@@ -23,13 +25,112 @@
 
 namespace {
 
+// A semaphore's slot is never freed, only reused: a thread that looks one
+// up needs no table lock. The slot's id and count share one atomic word, so
+// that taking or giving a count checks the id in the same step and a free
+// count is taken without any lock; the mutex is for waiting only.
 struct Semaphore {
+    std::atomic<uint64> state{0}; // id in the high half (0 while free), count in the low
     std::mutex mutex;
     std::condition_variable changed;
-    int32 count;
-    bool deleted = false;
-    std::string name;
+    std::atomic<int32> waiters{0};
+    int32 greedy = 0; // waiters for more than one, under mutex
+    char name[B_OS_NAME_LENGTH] = {};
+    int32 nextFree = -1;   // the next slot of the free list
+    uint32 generation = 0; // bumped at each reuse, so that old ids stay stale
 };
+
+constexpr uint64 State(sem_id id, int32 count) {
+    return uint64(uint32(id)) << 32 | uint32(count);
+}
+constexpr sem_id IdOf(uint64 state) {
+    return sem_id(state >> 32);
+}
+constexpr int32 CountOf(uint64 state) {
+    return int32(uint32(state));
+}
+
+// Takes count when the semaphore has it: B_OK, B_BAD_SEM_ID once the id is
+// gone, kShort while the count is short.
+constexpr status_t kShort = 1;
+status_t TryTake(Semaphore* sem, sem_id id, int32 count) {
+    uint64 now = sem->state.load();
+    for (;;) {
+        if (IdOf(now) != id)
+            return B_BAD_SEM_ID;
+        if (CountOf(now) < count)
+            return kShort;
+        if (sem->state.compare_exchange_weak(now, now - uint32(count)))
+            return B_OK;
+    }
+}
+
+// Slots in chunks made when first needed; an id is the slot's index in its
+// low 16 bits and the slot's generation above them.
+constexpr int32 kChunkSlots = 1024;
+constexpr int32 kChunks = 64;
+constexpr int32 kIndexBits = 16;
+static_assert(kChunkSlots * kChunks <= 1 << kIndexBits, "slot index fits its bits");
+
+struct SemaphoreTable {
+    std::atomic<Semaphore*> chunks[kChunks] = {};
+    // Creation and deletion only: the free list, oldest first, and how many
+    // slots were ever handed out.
+    std::mutex mutex;
+    int32 freeHead = -1, freeTail = -1;
+    int32 used = 0;
+};
+
+SemaphoreTable& semaphores = *new SemaphoreTable;
+
+Semaphore* Slot(int32 index) {
+    Semaphore* chunk = semaphores.chunks[index / kChunkSlots].load(std::memory_order_acquire);
+    return chunk != nullptr ? &chunk[index % kChunkSlots] : nullptr;
+}
+
+// The slot an id names, or null for an id no slot could hold; whether the id
+// is still alive is read from the slot's state word.
+Semaphore* SlotOf(sem_id id) {
+    const int32 index = id & ((1 << kIndexBits) - 1);
+    if (id <= 0 || index >= kChunkSlots * kChunks)
+        return nullptr;
+    return Slot(index);
+}
+
+// A free slot (its index in *index), or null when every slot is taken.
+Semaphore* TakeSlot(int32* index) {
+    std::lock_guard<std::mutex> hold(semaphores.mutex);
+    if (semaphores.freeHead >= 0) {
+        *index = semaphores.freeHead;
+        Semaphore* slot = Slot(*index);
+        semaphores.freeHead = slot->nextFree;
+        if (semaphores.freeHead < 0)
+            semaphores.freeTail = -1;
+        return slot;
+    }
+    if (semaphores.used == kChunkSlots * kChunks)
+        return nullptr;
+    const int32 chunk = semaphores.used / kChunkSlots;
+    if (semaphores.chunks[chunk].load(std::memory_order_relaxed) == nullptr) {
+        Semaphore* made = new (std::nothrow) Semaphore[kChunkSlots];
+        if (made == nullptr)
+            return nullptr;
+        semaphores.chunks[chunk].store(made, std::memory_order_release);
+    }
+    *index = semaphores.used++;
+    return Slot(*index);
+}
+
+// Reused last: a stale id then stays stale for as long as possible.
+void GiveSlot(int32 index) {
+    std::lock_guard<std::mutex> hold(semaphores.mutex);
+    Slot(index)->nextFree = -1;
+    if (semaphores.freeTail >= 0)
+        Slot(semaphores.freeTail)->nextFree = index;
+    else
+        semaphores.freeHead = index;
+    semaphores.freeTail = index;
+}
 
 struct Thread {
     std::mutex mutex;
@@ -46,9 +147,7 @@ struct Thread {
 
 struct Tables {
     std::mutex mutex;
-    std::map<sem_id, std::shared_ptr<Semaphore>> semaphores;
     std::map<thread_id, std::shared_ptr<Thread>> threads;
-    sem_id lastSem = 0;
     thread_id lastThread = 0;
 };
 
@@ -76,12 +175,6 @@ template <typename Map> int32 NextId(const Map& map, int32& last) {
         last = last == INT32_MAX ? 1 : last + 1;
     while (map.count(last) != 0);
     return last;
-}
-
-std::shared_ptr<Semaphore> FindSem(sem_id id) {
-    std::lock_guard<std::mutex> hold(tables.mutex);
-    auto it = tables.semaphores.find(id);
-    return it != tables.semaphores.end() ? it->second : nullptr;
 }
 
 std::shared_ptr<Thread> FindThread(thread_id id) {
@@ -118,21 +211,18 @@ std::string debuggerLast;
 
 } // namespace
 
-// No exception leaves the kit: running out of memory is B_NO_MEMORY.
 sem_id create_sem(int32 count, const char* name) {
     if (count < 0)
         return B_BAD_VALUE;
-    try {
-        auto sem = std::make_shared<Semaphore>();
-        sem->count = count;
-        sem->name = name != nullptr ? name : "";
-        std::lock_guard<std::mutex> hold(tables.mutex);
-        sem_id id = NextId(tables.semaphores, tables.lastSem);
-        tables.semaphores[id] = sem;
-        return id;
-    } catch (const std::bad_alloc&) {
+    int32 index;
+    Semaphore* sem = TakeSlot(&index);
+    if (sem == nullptr)
         return B_NO_MEMORY;
-    }
+    sem->generation = sem->generation % 0x7fff + 1;
+    const sem_id id = sem_id(sem->generation << kIndexBits | uint32(index));
+    std::snprintf(sem->name, sizeof sem->name, "%s", name != nullptr ? name : "");
+    sem->state.store(State(id, count));
+    return id;
 }
 
 status_t acquire_sem(sem_id id) {
@@ -142,46 +232,64 @@ status_t acquire_sem(sem_id id) {
 status_t acquire_sem_etc(sem_id id, int32 count, uint32 flags, bigtime_t timeout) {
     if (count < 1)
         return B_BAD_VALUE;
-    std::shared_ptr<Semaphore> sem = FindSem(id);
+    Semaphore* sem = SlotOf(id);
     if (sem == nullptr)
         return B_BAD_SEM_ID;
+    status_t status = TryTake(sem, id, count);
+    if (status != kShort)
+        return status;
+    // A giver that raises the count after this thread counted itself in
+    // sees it waiting and wakes it under the mutex.
     std::unique_lock<std::mutex> hold(sem->mutex);
-    auto ready = [&] { return sem->deleted || sem->count >= count; };
+    ++sem->waiters;
+    sem->greedy += count > 1;
+    auto ready = [&] { return (status = TryTake(sem, id, count)) != kShort; };
     if (!(flags & B_RELATIVE_TIMEOUT))
         sem->changed.wait(hold, ready);
     else if (!sem->changed.wait_for(hold, std::chrono::microseconds(timeout), ready))
-        return B_TIMED_OUT;
-    if (sem->deleted)
-        return B_BAD_SEM_ID;
-    sem->count -= count;
-    return B_OK;
+        status = B_TIMED_OUT;
+    sem->greedy -= count > 1;
+    --sem->waiters;
+    return status;
 }
 
 status_t release_sem(sem_id id) {
-    std::shared_ptr<Semaphore> sem = FindSem(id);
+    Semaphore* sem = SlotOf(id);
     if (sem == nullptr)
         return B_BAD_SEM_ID;
-    std::lock_guard<std::mutex> hold(sem->mutex);
-    if (sem->count == INT32_MAX)
-        return B_BAD_VALUE;
-    ++sem->count;
-    sem->changed.notify_all();
+    uint64 now = sem->state.load();
+    do {
+        if (IdOf(now) != id)
+            return B_BAD_SEM_ID;
+        if (CountOf(now) == INT32_MAX)
+            return B_BAD_VALUE;
+    } while (!sem->state.compare_exchange_weak(now, now + 1));
+    if (sem->waiters.load() > 0) {
+        std::lock_guard<std::mutex> hold(sem->mutex);
+        // One waiter can use one more count, unless some want several.
+        if (sem->greedy > 0)
+            sem->changed.notify_all();
+        else
+            sem->changed.notify_one();
+    }
     return B_OK;
 }
 
 status_t delete_sem(sem_id id) {
-    std::shared_ptr<Semaphore> sem;
-    {
-        std::lock_guard<std::mutex> hold(tables.mutex);
-        auto it = tables.semaphores.find(id);
-        if (it == tables.semaphores.end())
+    Semaphore* sem = SlotOf(id);
+    if (sem == nullptr)
+        return B_BAD_SEM_ID;
+    uint64 now = sem->state.load();
+    do
+        if (IdOf(now) != id)
             return B_BAD_SEM_ID;
-        sem = it->second;
-        tables.semaphores.erase(it);
+    while (!sem->state.compare_exchange_weak(now, 0));
+    {
+        // Waiters wake, find the id gone and fail.
+        std::lock_guard<std::mutex> hold(sem->mutex);
+        sem->changed.notify_all();
     }
-    std::lock_guard<std::mutex> hold(sem->mutex);
-    sem->deleted = true;
-    sem->changed.notify_all();
+    GiveSlot(id & ((1 << kIndexBits) - 1));
     return B_OK;
 }
 
