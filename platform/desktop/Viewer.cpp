@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -49,16 +50,39 @@ int Shift(unsigned long mask) {
     return shift;
 }
 
+// Xlib's default handling of a lost connection ends the process, first in
+// the process-wide handler and then in the display's exit handler. For the
+// viewer's display both return, so that only the viewer ends; any other
+// connection keeps the handler it had.
+std::atomic<Display*> viewerDisplay{nullptr};
+XIOErrorHandler otherIOError = nullptr;
+
+int IOError(Display* display) {
+    if (display == viewerDisplay.load())
+        return 0;
+    return otherIOError ? otherIOError(display) : 0;
+}
+
+void HandleConnectionLoss(Display* display, XIOErrorExitHandler lost, void* user) {
+    static std::once_flag installed;
+    std::call_once(installed, [] { otherIOError = XSetIOErrorHandler(IOError); });
+    viewerDisplay = display;
+    XSetIOErrorExitHandler(display, lost, user);
+}
+
 class ViewerWindow {
   public:
-    explicit ViewerWindow(Display* display) : d_(display) {}
+    explicit ViewerWindow(Display* display, std::string name) : d_(display), name_(std::move(name)) {
+        HandleConnectionLoss(d_, ConnectionLost, this);
+    }
     ~ViewerWindow() {
         if (image_) {
             XDestroyImage(image_); // frees the pixels too
         }
-        if (window_)
+        if (window_ && !lost_)
             XDestroyWindow(d_, window_);
-        XCloseDisplay(d_);
+        XCloseDisplay(d_); // sends nothing once the connection is lost
+        viewerDisplay = nullptr;
     }
 
     void Open(const std::string& title) {
@@ -85,8 +109,8 @@ class ViewerWindow {
     void Run(const Control& control) {
         using Clock = std::chrono::steady_clock;
         auto next = Clock::now();
-        while (!control.stop.load()) {
-            while (XPending(d_) && !control.stop.load()) {
+        while (!control.stop.load() && !lost_) {
+            while (!lost_ && XPending(d_) && !control.stop.load()) {
                 XEvent event;
                 XNextEvent(d_, &event);
                 Handle(event);
@@ -100,9 +124,18 @@ class ViewerWindow {
             pollfd fd = {ConnectionNumber(d_), POLLIN, 0};
             poll(&fd, 1, int(std::max<long long>(wait, 1)));
         }
+        if (lost_)
+            std::printf("Desktop viewer: lost the X display %s, the desktop plays on\n",
+                        name_.c_str());
     }
 
+    bool Lost() const { return lost_; }
+
   private:
+    // Called by Xlib once the connection has failed; from then on every
+    // call on the display returns at once.
+    static void ConnectionLost(Display*, void* self) { static_cast<ViewerWindow*>(self)->lost_ = true; }
+
     void Handle(XEvent& event) {
         switch (event.type) {
         case MapNotify:
@@ -140,7 +173,7 @@ class ViewerWindow {
     void Refresh() {
         int32_t w, h;
         std::vector<uint32_t> pixels = ReadScreen(&w, &h);
-        if (pixels.empty())
+        if (pixels.empty() || lost_)
             return;
         if (w != width_ || h != height_) {
             width_ = w;
@@ -188,6 +221,8 @@ class ViewerWindow {
     }
 
     Display* d_;
+    std::string name_;
+    bool lost_ = false;
     Visual* visual_ = nullptr;
     int depth_ = 24;
     ::Window window_ = 0;
@@ -233,6 +268,16 @@ void JoinStopped(std::unique_lock<std::mutex>& guard) {
     guard.lock();
 }
 
+// A viewer whose connection was lost ends by itself, unless it is being
+// stopped already; the next start or stop joins it.
+void EndLostViewer() {
+    std::lock_guard<std::mutex> guard(V().lock);
+    if (V().thread.get_id() != std::this_thread::get_id())
+        return;
+    V().control.reset();
+    V().stopping = std::move(V().thread);
+}
+
 } // namespace
 
 bool StartViewer(const std::string& title) {
@@ -251,10 +296,12 @@ bool StartViewer(const std::string& title) {
     V().title = title;
     auto control = std::make_shared<Control>();
     V().control = control;
-    V().thread = std::thread([display, control, title] {
-        ViewerWindow window(display);
+    V().thread = std::thread([display, control, title, server = std::string(name)] {
+        ViewerWindow window(display, server);
         window.Open(title);
         window.Run(*control);
+        if (window.Lost())
+            EndLostViewer();
     });
     return true;
 }

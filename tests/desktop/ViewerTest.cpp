@@ -12,7 +12,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -165,6 +167,34 @@ TEST_F(ViewerTest, SinkMayDestroyFromTheViewerThread) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_TRUE(done);
     EXPECT_FALSE(nd::ViewerRunning());
+}
+
+// The X server going away under the viewer ends the viewer, with a line,
+// and nothing else: the desktop stays usable and the process lives on.
+TEST(ViewerLoss, TheDesktopOutlivesItsXServer) {
+    nuv_test::ChildResult child = nuv_test::RunInChild([] {
+        auto server = std::make_unique<nuv_test::XvfbServer>(
+            std::vector<std::string>{"-screen", "0", "320x240x24"});
+        if (!server->display || !nd::Configure(64, 48, 32) || !nd::StartViewer("lost"))
+            return 1;
+        if (!nuv_test::WaitForWindowNamed(server->display, "lost"))
+            return 2;
+        server.reset(); // ends the server
+        for (int tries = 0; tries < 500 && nd::ViewerRunning(); ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (nd::ViewerRunning())
+            return 3;
+        bool usable = nd::Configure(80, 60, 16) && nd::ReadScreen().size() == 80 * 60;
+        nd::Destroy(); // joins the ended viewer
+        std::printf("still here\n");
+        return usable ? 0 : 4;
+    });
+    ASSERT_TRUE(child.exited) << child.signal << child.err;
+    EXPECT_EQ(child.status, 0) << child.err;
+    EXPECT_NE(child.out.find("Desktop viewer: lost the X display :"), std::string::npos)
+        << child.out;
+    EXPECT_NE(child.out.find("the desktop plays on\nstill here\n"), std::string::npos)
+        << child.out;
 }
 
 } // namespace

@@ -9,14 +9,18 @@
 
 #include <photon/ScreenControl.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "NuvLib/Core.h"
 #include "NuvLib/Screen.h"
 #include "QnxGame.h"
+#include "platform/desktop/Desktop.h"
 #include "support/XvfbServer.h"
 
 namespace {
@@ -88,6 +92,58 @@ TEST(QnxViewer, ItsKeysAndClicksReachTheHooks) {
     EXPECT_EQ(child.err.find("Sanitizer"), std::string::npos) << child.err;
     EXPECT_EQ(child.out, "button 0 1 at 21,11\nbutton 0 0 at 21,11\nkey 97 1\nkey 97 0\n"
                          "key 61581 1\nkey 61581 0\nfull 1\n");
+}
+
+pid_t xServer = 0; // the private Xvfb the lost-display game ends
+
+// The viewer's X server ends under a running game: the viewer closes with a
+// line, the game goes on flipping frames onto the desktop.
+int LostDisplayGame(int, char**) {
+    Nuv_HookSetEventInit(nullptr);
+    PhCtlSetDesktopSize(320, 240);
+    Nuv_ScreenCreate("lost", 64, 48, 8);
+    Nuv_ScreenShow(true);
+    Display* d = XOpenDisplay(nullptr);
+    if (!d || !nuv_test::WaitForWindowNamed(d, "Photon")) {
+        std::printf("no viewer\n");
+        return 0;
+    }
+    XCloseDisplay(d);
+    kill(xServer, SIGKILL);
+    for (int frames = 0; frames < 1000 && nuv_desktop::ViewerRunning(); ++frames)
+        Nuv_ScreenFlip();
+    Nuv_ColorEntry red = {255, 0, 0};
+    Nuv_ScreenSetColorList(&red, 1, 1, 0);
+    Nuv_BackBufferDesc bb;
+    Nuv_ScreenGetBackBuffer(&bb);
+    std::memset(bb.buffer, 1, size_t(bb.pitch) * size_t(bb.height));
+    Nuv_ScreenReleaseBackBuffer();
+    Nuv_ScreenAddModifiedRect(-1, 0, 0, 0);
+    Nuv_ScreenFlip();
+    int x, y, w, h;
+    PhCtlWindowArea(&x, &y, &w, &h);
+    std::vector<uint32_t> screen(320 * 240);
+    PhCtlReadScreen(screen.data(), 320, 240);
+    std::printf("played on: %06x\n", screen[size_t(y + 10) * 320 + size_t(x + 10)]);
+    return 0;
+}
+
+TEST(QnxViewer, LosingItsDisplayLeavesTheGamePlaying) {
+    nuv_test::XvfbServer x({"-screen", "0", "640x480x24"});
+    ASSERT_NE(x.display, nullptr);
+    xServer = x.Pid();
+    XCloseDisplay(x.display); // this process's connection would die with the server
+    x.display = nullptr;
+    setenv("NUV_DESKTOP_VIEWER", "1", 1);
+    auto child = qnx_test::RunGame(LostDisplayGame);
+    unsetenv("NUV_DESKTOP_VIEWER");
+    ASSERT_TRUE(child.exited) << child.signal << child.err;
+    EXPECT_EQ(child.status, 0) << child.err;
+    EXPECT_EQ(child.err.find("Sanitizer"), std::string::npos) << child.err;
+    EXPECT_NE(child.out.find("Desktop viewer: lost the X display :"), std::string::npos)
+        << child.out;
+    EXPECT_NE(child.out.find("the desktop plays on\nplayed on: ff0000\n"), std::string::npos)
+        << child.out;
 }
 
 } // namespace
