@@ -509,7 +509,13 @@ int PhMoveCursorAbs(int, long x, long y) {
     if (!MayCall("PhMoveCursorAbs"))
         return -1;
     EnsureDesktop();
-    nuv_desktop::InjectPointerMove(int32_t(x), int32_t(y));
+    // A warp to where the pointer is moves nothing, so no motion is seen: a
+    // hook that recentres the pointer would otherwise feed itself.
+    const nuv_desktop::PointerState at = nuv_desktop::Pointer();
+    const int32_t tx = int32_t(std::clamp<long>(x, 0, nuv_desktop::Width() - 1));
+    const int32_t ty = int32_t(std::clamp<long>(y, 0, nuv_desktop::Height() - 1));
+    if (tx != at.x || ty != at.y)
+        nuv_desktop::InjectPointerMove(tx, ty);
     return 0;
 }
 

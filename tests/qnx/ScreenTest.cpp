@@ -385,6 +385,34 @@ TEST(QnxWindow, ResourcesTitleCursorAndWarp) {
                          "wm event 3\nunkwon wm\nmove 3,4\nmove 2,3\n");
 }
 
+// Mouse-look: the move hook puts the pointer back in the middle of the
+// window each time. The warp's own motion is seen once; a warp to where the
+// pointer already is moves nothing and reports nothing.
+int recentred = 0;
+void Recentre(int32_t, int32_t) {
+    ++recentred;
+    Nuv_ScreenSetCursorPos(32, 24);
+}
+
+int MouseLookGame(int, char**) {
+    SetUpGame();
+    Nuv_HookSetEventMouseMove(Recentre);
+    Nuv_ScreenCreate("look", 64, 48, 8);
+    Nuv_ScreenShow(true);
+    Area at = Window();
+    PhCtlPointerMove(at.x + 40, at.y + 30);
+    for (int i = 0; i < 20; ++i)
+        PhCtlSync();
+    std::printf("moves %d\n", recentred);
+    return 0;
+}
+
+TEST(QnxInput, AWarpToWhereThePointerIsReportsNoMotion) {
+    auto child = RunGame(MouseLookGame);
+    ASSERT_TRUE(child.exited) << child.signal << child.err;
+    EXPECT_EQ(child.out, "moves 2\n") << child.err;
+}
+
 int FitGame(int, char**) {
     SetUpGame();
     Nuv_ScreenCreate("fit", 320, 240, 8);

@@ -162,7 +162,7 @@ NUV_PHOTON_API int PhWindowQueryVisible(unsigned flag, long rid, unsigned input_
 /** The input group of an event (null: the pointer's). */
 NUV_PHOTON_API int PhInputGroup(PhEvent_t* event);
 /** Moves the pointer to (x, y) on the desktop; the window under it sees the
-    motion. Returns 0. */
+    motion. A move to where the pointer is sends nothing. Returns 0. */
 NUV_PHOTON_API int PhMoveCursorAbs(int input_group, long x, long y);
 
 #ifdef __cplusplus
