@@ -239,6 +239,22 @@ unsigned long PhotonSymbol(uint32_t keysym) {
     return (keysym & 0xFF00) == 0xFF00 ? 0xF000 | (keysym & 0xFF) : keysym;
 }
 
+// On a PC keyboard Photon names each keypad key by its digit (or decimal
+// point), Num Lock on or off; X names the unshifted key by its cursor
+// function. The key's symbol is what it types either way.
+unsigned long PhotonCap(uint32_t keycap) {
+    static constexpr struct {
+        uint32_t x;
+        unsigned long cap;
+    } kKeypad[] = {{0xFF9E, 0xF0B0}, {0xFF9C, 0xF0B1}, {0xFF99, 0xF0B2}, {0xFF9B, 0xF0B3},
+                   {0xFF96, 0xF0B4}, {0xFF9D, 0xF0B5}, {0xFF98, 0xF0B6}, {0xFF95, 0xF0B7},
+                   {0xFF97, 0xF0B8}, {0xFF9A, 0xF0B9}, {0xFF9F, 0xF0AE}};
+    for (const auto& key : kKeypad)
+        if (key.x == keycap)
+            return key.cap;
+    return PhotonSymbol(keycap);
+}
+
 struct WindowNotice {
     PhWindowEvent_t event;
 };
@@ -273,7 +289,7 @@ void DesktopSink(const nuv_desktop::InputEvent& e, void*) {
         unsigned long flags = Pk_KF_Cap_Valid;
         if (e.kind == EventKind::KeyDown)
             flags |= Pk_KF_Key_Down | (e.repeat ? Pk_KF_Key_Repeat : 0);
-        PhCtlKey(PhotonSymbol(e.keycap), PhotonSymbol(e.keysym), flags);
+        PhCtlKey(PhotonCap(e.keycap), PhotonSymbol(e.keysym), flags);
         break;
     }
     case EventKind::PointerMove:

@@ -39,6 +39,22 @@ void OnButton(int32_t x, int32_t y, int32_t button, int32_t pressed) {
             std::to_string(x) + "," + std::to_string(y) + "\n";
 }
 
+// What the hooks saw once it is `size` bytes long (or after 5 s).
+std::string WaitSeen(size_t size) {
+    auto Seen = [] {
+        std::lock_guard<std::mutex> guard(seenLock);
+        return seen;
+    };
+    for (int tries = 0; tries < 250; ++tries) {
+        PhCtlSync();
+        if (Seen().size() >= size)
+            break;
+        Nuv_TimeSleepMS(20);
+    }
+    PhCtlSync();
+    return Seen();
+}
+
 int ViewerGame(int, char**) {
     Nuv_HookSetEventInit(nullptr);
     Nuv_HookSetEventMouseMove(nullptr);
@@ -66,18 +82,8 @@ int ViewerGame(int, char**) {
     XSync(d, False);
     const std::string expected = "button 0 1 at 21,11\nbutton 0 0 at 21,11\nkey 97 1\n"
                                  "key 97 0\nkey 61581 1\nkey 61581 0\n";
-    auto Seen = [] {
-        std::lock_guard<std::mutex> guard(seenLock);
-        return seen;
-    };
-    for (int tries = 0; tries < 250; ++tries) {
-        PhCtlSync();
-        if (Seen().size() >= expected.size())
-            break;
-        Nuv_TimeSleepMS(20);
-    }
-    PhCtlSync();
-    std::printf("%sfull %d\n", Seen().c_str(), Nuv_ScreenIsFullscreen());
+    const std::string got = WaitSeen(expected.size());
+    std::printf("%sfull %d\n", got.c_str(), Nuv_ScreenIsFullscreen());
     XCloseDisplay(d);
     return 0;
 }
@@ -92,6 +98,62 @@ TEST(QnxViewer, ItsKeysAndClicksReachTheHooks) {
     EXPECT_EQ(child.err.find("Sanitizer"), std::string::npos) << child.err;
     EXPECT_EQ(child.out, "button 0 1 at 21,11\nbutton 0 0 at 21,11\nkey 97 1\nkey 97 0\n"
                          "key 61581 1\nkey 61581 0\nfull 1\n");
+}
+
+// The keypad typed in the viewer, Num Lock off and then on: the same codes
+// either way, as on the other deliverables.
+int KeypadGame(int, char**) {
+    Nuv_HookSetEventInit(nullptr);
+    Nuv_HookSetEventMouseMove(nullptr);
+    Nuv_HookSetEventKey(OnKey);
+    PhCtlSetDesktopSize(320, 240);
+    Nuv_ScreenCreate("keypad", 64, 48, 8);
+    Nuv_ScreenShow(true);
+    Display* d = XOpenDisplay(nullptr);
+    Window viewer = d ? nuv_test::WaitForWindowNamed(d, "Photon") : 0;
+    if (!viewer) {
+        std::printf("no viewer\n");
+        return 0;
+    }
+    // Keys go where the focus is: the viewer takes it once it sees its map.
+    for (int tries = 0; tries < 250; ++tries) {
+        Window focus;
+        int revert;
+        XGetInputFocus(d, &focus, &revert);
+        if (focus == viewer)
+            break;
+        Nuv_TimeSleepMS(20);
+    }
+    const KeySym keys[] = {XK_KP_0, XK_KP_1, XK_KP_2, XK_KP_3, XK_KP_4,      XK_KP_5,
+                           XK_KP_6, XK_KP_7, XK_KP_8, XK_KP_9, XK_KP_Decimal};
+    std::string expected;
+    auto Type = [&](KeySym sym, int code) {
+        KeyCode key = XKeysymToKeycode(d, sym);
+        XTestFakeKeyEvent(d, key, True, CurrentTime);
+        XTestFakeKeyEvent(d, key, False, CurrentTime);
+        expected += "key " + std::to_string(code) + " 1\nkey " + std::to_string(code) + " 0\n";
+    };
+    for (int numLock = 0; numLock < 2; ++numLock) {
+        for (int i = 0; i < 11; ++i)
+            Type(keys[i], i < 10 ? 304 + i : 294);
+        Type(XK_Num_Lock, 278);
+    }
+    XSync(d, False);
+    const std::string got = WaitSeen(expected.size());
+    std::printf("%s\n", got == expected ? "same" : got.c_str());
+    XCloseDisplay(d);
+    return 0;
+}
+
+TEST(QnxViewer, TheKeypadGivesItsCodesWithNumLockOffAndOn) {
+    nuv_test::XvfbServer x({"-screen", "0", "640x480x24"});
+    ASSERT_NE(x.display, nullptr);
+    setenv("NUV_DESKTOP_VIEWER", "1", 1);
+    auto child = qnx_test::RunGame(KeypadGame);
+    unsetenv("NUV_DESKTOP_VIEWER");
+    ASSERT_TRUE(child.exited) << child.signal << child.err;
+    EXPECT_EQ(child.err.find("Sanitizer"), std::string::npos) << child.err;
+    EXPECT_EQ(child.out, "same\n");
 }
 
 pid_t xServer = 0; // the private Xvfb the lost-display game ends
