@@ -20,6 +20,11 @@
 #include <mutex>
 #include <thread>
 
+// For LockDisplay, after the C++ headers: it defines min and max.
+#include <X11/Xlibint.h>
+#undef min
+#undef max
+
 namespace nuv_desktop {
 namespace {
 
@@ -72,7 +77,8 @@ void HandleConnectionLoss(Display* display, XIOErrorExitHandler lost, void* user
 
 class ViewerWindow {
   public:
-    explicit ViewerWindow(Display* display, std::string name) : d_(display), name_(std::move(name)) {
+    explicit ViewerWindow(Display* display, std::string name)
+        : d_(display), name_(std::move(name)) {
         HandleConnectionLoss(d_, ConnectionLost, this);
     }
     ~ViewerWindow() {
@@ -133,8 +139,13 @@ class ViewerWindow {
 
   private:
     // Called by Xlib once the connection has failed; from then on every
-    // call on the display returns at once.
-    static void ConnectionLost(Display*, void* self) { static_cast<ViewerWindow*>(self)->lost_ = true; }
+    // call on the display returns at once. Xlib released the display's lock
+    // before calling and the call it returns to releases it again: take it
+    // back so that the lock stays balanced.
+    static void ConnectionLost(Display* display, void* self) {
+        static_cast<ViewerWindow*>(self)->lost_ = true;
+        LockDisplay(display);
+    }
 
     void Handle(XEvent& event) {
         switch (event.type) {
@@ -269,13 +280,13 @@ void JoinStopped(std::unique_lock<std::mutex>& guard) {
 }
 
 // A viewer whose connection was lost ends by itself, unless it is being
-// stopped already; the next start or stop joins it.
+// stopped already: nobody need wait for it.
 void EndLostViewer() {
     std::lock_guard<std::mutex> guard(V().lock);
     if (V().thread.get_id() != std::this_thread::get_id())
         return;
     V().control.reset();
-    V().stopping = std::move(V().thread);
+    V().thread.detach();
 }
 
 } // namespace

@@ -185,7 +185,7 @@ TEST(ViewerLoss, TheDesktopOutlivesItsXServer) {
         if (nd::ViewerRunning())
             return 3;
         bool usable = nd::Configure(80, 60, 16) && nd::ReadScreen().size() == 80 * 60;
-        nd::Destroy(); // joins the ended viewer
+        nd::Destroy();
         std::printf("still here\n");
         return usable ? 0 : 4;
     });
@@ -193,8 +193,7 @@ TEST(ViewerLoss, TheDesktopOutlivesItsXServer) {
     EXPECT_EQ(child.status, 0) << child.err;
     EXPECT_NE(child.out.find("Desktop viewer: lost the X display :"), std::string::npos)
         << child.out;
-    EXPECT_NE(child.out.find("the desktop plays on\nstill here\n"), std::string::npos)
-        << child.out;
+    EXPECT_NE(child.out.find("the desktop plays on\nstill here\n"), std::string::npos) << child.out;
 }
 
 } // namespace
