@@ -35,10 +35,12 @@ typedef struct Nuv_SoundStream {
 /** Opens the PCM device (ALSA's "default" on Linux) for 44100 Hz signed
     16-bit stereo, whatever rate, bits and channels say, and starts the
     streaming thread ("qstreamer"), which calls fill for every 4096-byte
-    block and writes it out; the blocking write paces it. When the device
-    stops taking blocks (a sound server gone), the thread waits out each
-    lost block's playing time instead, so fill is still called at the
-    playing rate, and the loss is reported once. Returns the stream,
+    block and writes it out; the blocking write paces it. On a device that
+    never blocks (ALSA's null device, a file) and one that stops taking
+    blocks (a sound server gone) the thread keeps the playing rate itself,
+    so fill is still called at that rate. A lost device is reported once and
+    opened afresh every 2 seconds until it can be, and the stream plays on
+    it again. Returns the stream,
     owned by the caller until Nuv_SoundStreamDelete; null when the device
     cannot be opened ("snd_pcm_open failed: <reason>"), the streaming thread
     cannot be started ("pthread_create failed: <reason>" on standard error,

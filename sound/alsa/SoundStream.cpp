@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -20,18 +21,37 @@
 namespace nuv {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr int32_t kBlockBytes = 4096;
 constexpr int32_t kBytesPerSecond = 44100 * 4;
+// Two fragments of 2048 bytes (11.6 ms each) at most in the device.
+constexpr PcmParams kParams = {44100, 2, 2048, 1, 2};
+// How far the stream may run ahead of the sound's playing time while the
+// device does not hold it back: more than a device's queue takes at once.
+constexpr Clock::duration kMostAhead = std::chrono::milliseconds(100);
+// A lost device is looked for again at most this often.
+constexpr Clock::duration kReopenEvery = std::chrono::seconds(2);
+
+constexpr Clock::duration PlayingTime(int32_t bytes) {
+    return std::chrono::microseconds(int64_t(bytes) * 1000000 / kBytesPerSecond);
+}
+
+// A write that took this long waited for the device.
+constexpr Clock::duration kWaited = PlayingTime(kBlockBytes) / 4;
 
 struct SoundStreamDevice {
     pthread_t thread;
+    // Null while a lost device could not be opened again.
     PcmHandle* pcm;
-    PcmParams params;
-    PcmStatus status;
     // Blocks in a row that the device did not take whole. The first is
     // reported in full; from the second on the device counts as lost, which
-    // is said once.
+    // is said once, and it is opened afresh every kReopenEvery.
     int32_t lostBlocks;
+    Clock::time_point nextReopen;
+    // When what was written would have played, counted over the writes that
+    // returned without waiting for the device.
+    Clock::time_point playedBy;
 };
 
 SoundStreamDevice* DeviceOf(Nuv_SoundStream* stream) {
@@ -110,9 +130,58 @@ int32_t write_audio(Nuv_SoundStream* stream, const void* buffer, int32_t count) 
     return PcmWrite(pcm, buffer, count);
 }
 
+// The configuration of a newly opened device; null when it is taken,
+// otherwise the failure line of the call that refused it, with *err its
+// error. Prepare and status failures are said (when `say`) and let it go on.
+const char* Configure(PcmHandle* pcm, bool say, int* err) {
+    if ((*err = PcmInfo(pcm)) < 0)
+        return "snd_pcm_plugin_info failed: %s\n";
+    auto disablePlugins = PcmGetPlatform().disablePlugins;
+    if (disablePlugins != nullptr && (*err = disablePlugins(pcm)) < 0)
+        return "snd_plugin_set_disable failed: %s\n";
+    if ((*err = PcmSetParams(pcm, kParams)) < 0)
+        return "snd_pcm_plugin_params failed: %s\n";
+    int failed = PcmPrepare(pcm);
+    if (failed < 0 && say)
+        Say(stderr, "snd_pcm_plugin_prepare failed: %s\n", PcmStrError(failed));
+    if ((*err = PcmSetup(pcm)) < 0)
+        return "snd_pcm_plugin_setup failed: %s\n";
+    PcmStatus status{};
+    failed = PcmGetStatus(pcm, &status);
+    if (failed < 0 && say)
+        Say(stderr, "snd_pcm_plugin_status failed: %s\n", PcmStrError(failed));
+    return nullptr;
+}
+
+// A device that went away (a sound server restarted, a card plugged in
+// again) is only seen again by opening it afresh. Quiet: the loss was said,
+// and the return is said by the first block written.
+void Reopen(SoundStreamDevice* device) {
+    if (device->pcm != nullptr) {
+        PcmClose(device->pcm);
+        device->pcm = nullptr;
+    }
+    PcmHandle* pcm;
+    if (PcmOpen(&pcm) < 0)
+        return;
+    int err;
+    if (Configure(pcm, false, &err) != nullptr) {
+        PcmClose(pcm);
+        return;
+    }
+    device->pcm = pcm;
+}
+
 void Lost(Nuv_SoundStream* stream) {
-    if (++DeviceOf(stream)->lostBlocks == 2)
+    SoundStreamDevice* device = DeviceOf(stream);
+    auto now = Clock::now();
+    if (++device->lostBlocks == 2) {
         Say(stdout, "sound device lost: playing on in silence until it comes back\n");
+        device->nextReopen = now + kReopenEvery;
+    } else if (device->lostBlocks > 2 && now >= device->nextReopen) {
+        Reopen(device);
+        device->nextReopen = Clock::now() + kReopenEvery;
+    }
 }
 
 void Recovered(Nuv_SoundStream* stream) {
@@ -120,6 +189,24 @@ void Recovered(Nuv_SoundStream* stream) {
     if (device->lostBlocks > 1)
         Say(stdout, "sound device back after %d lost blocks\n", device->lostBlocks);
     device->lostBlocks = 0;
+}
+
+// The device's blocking writes pace the thread. A write that comes back
+// without waiting (a device that never blocks, such as the null device or
+// a file, or one that is lost) adds its block's playing time to what is
+// ahead, and the thread waits as soon as that exceeds kMostAhead: the fill
+// callback is still asked at the playing rate, so that music and the
+// effects' ends advance as if heard. A write that waited shows the device
+// keeping time itself, and nothing is counted ahead from then on.
+void Pace(SoundStreamDevice* device, Clock::time_point started, Clock::duration block) {
+    auto now = Clock::now();
+    if (now - started >= kWaited) {
+        device->playedBy = now;
+        return;
+    }
+    device->playedBy = std::max(device->playedBy, started) + block;
+    if (device->playedBy - now > kMostAhead)
+        std::this_thread::sleep_until(device->playedBy - kMostAhead);
 }
 
 void* qstreamer(void* arg) {
@@ -139,17 +226,13 @@ void* qstreamer(void* arg) {
             count = 0;
         if (count > kBlockBytes)
             count = kBlockBytes;
-        auto started = std::chrono::steady_clock::now();
-        if (write_audio(stream, buffer, count) >= count) {
+        SoundStreamDevice* device = DeviceOf(stream);
+        auto started = Clock::now();
+        if (device->pcm != nullptr && write_audio(stream, buffer, count) >= count)
             Recovered(stream);
-        } else {
+        else
             Lost(stream);
-            // Only the device's blocking writes pace the thread: without
-            // them, keep the block's playing time so that the music and the
-            // effects' ends advance as if heard.
-            std::this_thread::sleep_until(
-                started + std::chrono::microseconds(int64_t(count) * 1000000 / kBytesPerSecond));
-        }
+        Pace(device, started, PlayingTime(count));
     }
     Progress("In Streamer!\n");
     return nullptr;
@@ -198,34 +281,10 @@ Nuv_SoundStream* Nuv_SoundStreamCreate(int32_t, int32_t, int32_t, Nuv_SoundStrea
         Release(stream);
         return nullptr;
     }
-    err = PcmInfo(device->pcm);
-    if (err < 0) {
-        SetupFailed(stream, "snd_pcm_plugin_info failed: %s\n", err);
+    if (const char* refused = Configure(device->pcm, true, &err)) {
+        SetupFailed(stream, refused, err);
         return nullptr;
     }
-    auto disablePlugins = PcmGetPlatform().disablePlugins;
-    if (disablePlugins != nullptr && (err = disablePlugins(device->pcm)) < 0) {
-        SetupFailed(stream, "snd_plugin_set_disable failed: %s\n", err);
-        return nullptr;
-    }
-    // Two fragments of 2048 bytes (11.6 ms each) at most in the device.
-    device->params = {44100, 2, 2048, 1, 2};
-    err = PcmSetParams(device->pcm, device->params);
-    if (err < 0) {
-        SetupFailed(stream, "snd_pcm_plugin_params failed: %s\n", err);
-        return nullptr;
-    }
-    err = PcmPrepare(device->pcm);
-    if (err < 0)
-        Say(stderr, "snd_pcm_plugin_prepare failed: %s\n", PcmStrError(err));
-    err = PcmSetup(device->pcm);
-    if (err < 0) {
-        SetupFailed(stream, "snd_pcm_plugin_setup failed: %s\n", err);
-        return nullptr;
-    }
-    err = PcmGetStatus(device->pcm, &device->status);
-    if (err < 0)
-        Say(stderr, "snd_pcm_plugin_status failed: %s\n", PcmStrError(err));
     Progress("successfull opened!\n");
 
     // Set before the thread starts, not by the thread: a Delete that comes
@@ -254,12 +313,15 @@ void Nuv_SoundStreamDelete(Nuv_SoundStream* stream) {
     Progress("waiting on thread\n");
     pthread_join(device->thread, nullptr);
     Progress("done thread!\n");
-    int err = PcmFlush(device->pcm);
-    if (err < 0)
-        Say(stderr, "snd_pcm_plugin_playback_drain failed: %s\n", PcmStrError(err));
-    err = PcmClose(device->pcm);
-    if (err != 0)
-        Say(stdout, "snd_pcm_close failed: %s\n", PcmStrError(err));
-    device->pcm = nullptr;
+    // A lost device that could not be opened again has nothing to close.
+    if (device->pcm != nullptr) {
+        int err = PcmFlush(device->pcm);
+        if (err < 0)
+            Say(stderr, "snd_pcm_plugin_playback_drain failed: %s\n", PcmStrError(err));
+        err = PcmClose(device->pcm);
+        if (err != 0)
+            Say(stdout, "snd_pcm_close failed: %s\n", PcmStrError(err));
+        device->pcm = nullptr;
+    }
     Release(stream);
 }

@@ -34,8 +34,8 @@ template <typename F> auto UnderLock(F f) {
     return result;
 }
 
-// The null device takes blocks as fast as they are mixed, so a sound may
-// end at any moment: tests ask what a voice was last started with.
+// The streaming thread mixes on its own, so a sound may end at any moment:
+// tests ask what a voice was last started with.
 Nuv_Sound EffectInstance(int32_t voice) {
     return UnderLock([&](MP_Player* player) {
         return player->effects[size_t(voice - player->musicVoices)].instance;

@@ -74,6 +74,10 @@ struct Producer {
         std::lock_guard<std::mutex> hold(mutex);
         return calls;
     }
+    std::string LastBlock() {
+        std::lock_guard<std::mutex> hold(mutex);
+        return produced.size() < 4096 ? "" : produced.substr(produced.size() - 4096);
+    }
     int CallsBetween(Clock::time_point from, Clock::time_point to) {
         std::lock_guard<std::mutex> hold(mutex);
         return int(std::count_if(times.begin(), times.end(),
@@ -330,6 +334,67 @@ TEST(SoundStream, KeepsRealTimeAndReportsOnceWhenTheDeviceVanishes) {
     std::cerr << "after the loss: " << blocks << " blocks in 1 s, " << Lines(out) - 6
               << " lines out, " << Lines(err) << " on error, Delete took "
               << std::chrono::duration<double, std::milli>(deleted - deleting).count() << " ms\n";
+}
+
+// The sound server dies and is started again on the same socket: the
+// stream opens the device afresh and is heard again, with one line for the
+// loss and one for the return, however many times it looked meanwhile.
+TEST(SoundStream, PlaysOnADeviceThatComesBack) {
+    nuv_test::AlsaTestHome home;
+    nuv_test::PulseNullSink pulse(home);
+    ASSERT_TRUE(pulse.Running()) << pulse.Log();
+    home.UsePulse(pulse);
+
+    Producer producer;
+    testing::internal::CaptureStdout();
+    Nuv_SoundStream* stream = Nuv_SoundStreamCreate(44100, 16, 2, Producer::Fill, &producer);
+    ASSERT_NE(stream, nullptr);
+    ASSERT_TRUE(producer.WaitForCalls(10));
+    pulse.Kill();
+    // Three seconds without the server: more than one look for it.
+    ASSERT_TRUE(producer.WaitForCalls(producer.Calls() + 3 * 43));
+    ASSERT_TRUE(pulse.Restart()) << pulse.Log();
+    nuv_test::PulseRecording heard(pulse, home);
+    bool recording = heard.Started();
+    // Within a few seconds the stream plays into the new server again.
+    bool played =
+        producer.WaitForCalls(producer.Calls() + 5 * 43) && heard.HasPlayed(producer.LastBlock());
+    Nuv_SoundStreamDelete(stream);
+    std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(recording);
+    EXPECT_TRUE(played) << heard.Heard().size() << " bytes heard\n" << out.substr(0, 2000);
+    const std::string lost = "sound device lost: playing on in silence until it comes back\n";
+    const std::string back = "sound device back after ";
+    size_t at = out.find(lost);
+    ASSERT_NE(at, std::string::npos) << out.substr(0, 2000);
+    EXPECT_EQ(out.find(lost, at + 1), std::string::npos) << out.substr(0, 2000);
+    EXPECT_NE(out.find(back, at), std::string::npos) << out.substr(0, 2000);
+    EXPECT_LE(Lines(out), 6 + 5) << out.substr(0, 2000);
+}
+
+// A device that never blocks (the null device, the file plugin in front of
+// it): the thread holds the playing rate itself. One second of sound is 43
+// blocks; a thread running away asks for tens of thousands.
+TEST(SoundStream, HoldsThePlayingRateOnADeviceThatNeverBlocks) {
+    for (bool file : {false, true}) {
+        SCOPED_TRACE(file ? "file" : "null");
+        nuv_test::AlsaTestHome home;
+        if (file)
+            home.UseCapture();
+        else
+            home.UseNull();
+        Producer producer;
+        Nuv_SoundStream* stream = Nuv_SoundStreamCreate(44100, 16, 2, Producer::Fill, &producer);
+        ASSERT_NE(stream, nullptr);
+        ASSERT_TRUE(producer.WaitForCalls(10));
+        auto from = Clock::now();
+        std::this_thread::sleep_for(1s);
+        Nuv_SoundStreamDelete(stream);
+        int blocks = producer.CallsBetween(from, from + 1s);
+        EXPECT_GE(blocks, 43 / 2);
+        EXPECT_LE(blocks, 43 * 3 / 2);
+        std::cerr << (file ? "file" : "null") << " device: " << blocks << " blocks in 1 s\n";
+    }
 }
 
 // The channel as the stream sets it up holds about two 2048-byte fragments

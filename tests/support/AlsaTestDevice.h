@@ -132,25 +132,21 @@ class PulseNullSink {
         : socket_(home.Dir() + "/pulse.sock"), log_(home.Dir() + "/pulse.log") {
         std::string runtime = home.Dir() + "/pulse-run";
         std::filesystem::create_directories(runtime);
-        std::vector<std::string> env = EnvironmentWithout({"PULSE_", "XDG_RUNTIME_DIR="});
-        env.push_back("PULSE_RUNTIME_PATH=" + runtime);
-        env.push_back("XDG_RUNTIME_DIR=" + runtime);
-        std::vector<std::string> args = {"pulseaudio",
-                                         "-n",
-                                         "--daemonize=no",
-                                         "--exit-idle-time=-1",
-                                         "--disallow-exit=no",
-                                         "--use-pid-file=no",
-                                         "--log-target=stderr",
-                                         "-L",
-                                         "module-null-sink",
-                                         "-L",
-                                         "module-native-protocol-unix socket=" + socket_ +
-                                             " auth-anonymous=1"};
-
-        pid_ = StartServer(args, env, log_);
-        if (pid_ != 0)
-            WaitForSocket();
+        env_ = EnvironmentWithout({"PULSE_", "XDG_RUNTIME_DIR="});
+        env_.push_back("PULSE_RUNTIME_PATH=" + runtime);
+        env_.push_back("XDG_RUNTIME_DIR=" + runtime);
+        args_ = {"pulseaudio",
+                 "-n",
+                 "--daemonize=no",
+                 "--exit-idle-time=-1",
+                 "--disallow-exit=no",
+                 "--use-pid-file=no",
+                 "--log-target=stderr",
+                 "-L",
+                 "module-null-sink",
+                 "-L",
+                 "module-native-protocol-unix socket=" + socket_ + " auth-anonymous=1"};
+        Start();
     }
     ~PulseNullSink() { EndServer(pid_); }
     PulseNullSink(const PulseNullSink&) = delete;
@@ -166,10 +162,23 @@ class PulseNullSink {
             pid_ = 0;
         }
     }
+    // Starts the daemon again on the same socket after Kill, as a sound
+    // server that comes back.
+    bool Restart() {
+        Kill();
+        running_ = false;
+        Start();
+        return running_;
+    }
     std::string Server() const { return "unix:" + socket_; }
     std::string Log() const { return ReadWholeFile(log_); }
 
   private:
+    void Start() {
+        pid_ = StartServer(args_, env_, log_);
+        if (pid_ != 0)
+            WaitForSocket();
+    }
     void WaitForSocket() {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < deadline) {
@@ -199,6 +208,7 @@ class PulseNullSink {
 
     std::string socket_;
     std::string log_;
+    std::vector<std::string> args_, env_;
     pid_t pid_ = 0;
     bool running_ = false;
 };
