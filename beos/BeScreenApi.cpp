@@ -472,10 +472,9 @@ void Nuv_BeSetScale(int32_t scale, const int32_t* stop) {
     Nuv_ScreenDesc* s = Nuv_Screen;
     if (!s)
         return;
-    if (scale != 1 && scale != 2) {
-        Nuv_Debugger("Invalid scale!");
+    // Ignored, as on the other deliverables: only these fit the window.
+    if (scale != 1 && scale != 2)
         return;
-    }
     if (scale == Nuv_LoadShared(s->scale))
         return;
     Nuv_StoreShared(s->scale, scale);

@@ -285,7 +285,11 @@ void Nuv_PhApplyScale(int32_t scale) {
 }
 
 int32_t Nuv_PhScreenSetScale(int32_t scale) {
-    Nuv_PhApplyScale(scale);
+    // A scale below 0, or one the desktop cannot hold, would ask Photon for a
+    // window of that size: ignored. Without the overlay above 2 gives 2.
+    Nuv_ScreenDesc* s = Nuv_PhScreen();
+    if (s && scale >= 0 && (!s->overlay || scale <= Nuv_PhLargestScale(s)))
+        Nuv_PhApplyScale(scale);
     return 0;
 }
 

@@ -47,6 +47,9 @@ void Nuv_PhScheduleActivation();
 
 // The visible desktop rectangle.
 PhRect_t Nuv_PhVisibleDesktop();
+// The largest scale the window may take: 2 without the overlay, with it
+// what fits the visible desktop (at least 1).
+int32_t Nuv_PhLargestScale(const Nuv_ScreenDesc* s);
 // Places the window in the middle of the visible desktop.
 void Nuv_PhCentreWindow();
 // Sets one resource of the window.

@@ -35,16 +35,10 @@ Point WindowPosition(PtWidget_t* w) {
     return {x, y};
 }
 
-// Keypad + steps the scale: up to 2 without the overlay, with it up to what
-// fits the visible desktop.
+// Keypad + steps the scale, back to 1 after the largest.
 void StepScale(Nuv_ScreenDesc* s) {
-    int32_t largest = 2;
-    if (s->overlay) {
-        const PhRect_t r = Nuv_PhVisibleDesktop();
-        largest = std::min(r.lr.x / s->width, r.lr.y / s->height);
-    }
     const int32_t next = s->scale + 1;
-    Nuv_PhApplyScale(next > largest ? 1 : next);
+    Nuv_PhApplyScale(next > Nuv_PhLargestScale(s) ? 1 : next);
 }
 
 // Photon key symbols 0xF0nn are X's 0xFFnn; printable keys are their
@@ -248,6 +242,13 @@ PhRect_t Nuv_PhVisibleDesktop() {
     PhRect_t r = {};
     PhWindowQueryVisible(4, 0, 1, &r);
     return r;
+}
+
+int32_t Nuv_PhLargestScale(const Nuv_ScreenDesc* s) {
+    if (!s->overlay)
+        return 2;
+    const PhRect_t r = Nuv_PhVisibleDesktop();
+    return std::max(1, std::min(r.lr.x / s->width, r.lr.y / s->height));
 }
 
 void Nuv_PhSetResource(long type, long value, long len) {

@@ -198,7 +198,9 @@ NUV_EXPORT void Nuv_ScreenGetColorList(Nuv_ColorEntry* colours, int32_t first, i
     scale in effect; only 1 and 2 are accepted, other values are ignored.
     Presents nothing: mark the whole screen modified afterwards. Keypad Enter
     does the same from the input thread on Linux. QNX: 0 picks the largest
-    scale that fits the desktop. */
+    scale that fits the desktop; with the video overlay any scale up to the
+    largest that fits the desktop is accepted, and without it a scale above
+    2 gives 2; scales below 0 are ignored. */
 NUV_EXPORT void Nuv_ScreenSetScale(int32_t scale);
 /** Linux: does nothing, false. BeOS switches between full screen and window;
     QNX enlarges the window to the largest scale that fits and returns true. */

@@ -440,6 +440,28 @@ TEST(BeScreen, KeypadPlusScalesAndKeypadEnterSwitchesOnce) {
     }));
 }
 
+// Scales other than 1 and 2 are ignored: the window keeps its size and
+// the game goes on drawing into it.
+TEST(BeScreen, ScalesOtherThanOneAndTwoAreIgnored) {
+    ExpectPlayed(Play([] {
+        GAME_CHECK(Nuv_ScreenCreate("scales", 160, 100, 8));
+        Nuv_ScreenShow(true);
+        SetTestPalette();
+        for (int32_t scale : {3, 0, -1, 100}) {
+            Nuv_ScreenSetScale(scale);
+            GAME_CHECK(Nuv_ScreenGetScale() == 1 && Nuv_ScreenLoadScale() == 1);
+            GAME_CHECK(Nuv_ScreenLoadField(&Nuv_Screen->d_width) == 160 &&
+                       Nuv_ScreenLoadField(&Nuv_Screen->d_height) == 100);
+        }
+        Fill(1);
+        Nuv_ScreenFlip();
+        GAME_CHECK(ReadBack().Count(kRed) == 160 * 100);
+        GAME_CHECK(bekits_debugger_count() == 0);
+        Nuv_ScreenClose();
+        return 0;
+    }));
+}
+
 // Frames presented on the blitter while the game switches between window
 // and full screen, a cover moves over the window and the scale key is hit.
 TEST(BeScreen, SwitchesWhilePresentingOnTheBlitter) {

@@ -252,6 +252,7 @@ TEST_F(ScreenTest, ScaleResizesTheWindowButNotTheBuffers) {
     // The buffers hold scale 2 at most.
     Nuv_ScreenSetScale(3);
     Nuv_ScreenSetScale(0);
+    Nuv_ScreenSetScale(-1);
     EXPECT_EQ(Nuv_Screen->d_scale, 2);
     EXPECT_EQ(Nuv_Screen->d_width, kWidth * 2);
 }

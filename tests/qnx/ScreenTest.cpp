@@ -13,6 +13,7 @@
 #include <dlfcn.h>
 #include <cstring>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 #include <photon/Control.h>
@@ -184,6 +185,69 @@ TEST(QnxPresent, MarkedRectanglesReachTheComposedScreen) {
         ASSERT_TRUE(child.exited) << child.signal << child.err;
         EXPECT_EQ(child.err.find("Sanitizer"), std::string::npos) << child.err;
         EXPECT_EQ(child.status, 0) << child.err;
+        EXPECT_NE(child.out.find(c.expected), std::string::npos) << child.out;
+    }
+}
+
+// The address space as it is now plus 1 GiB (the sanitizers' reservations
+// are already counted), so that a window of a nonsensical size fails at once
+// instead of filling the machine.
+void CapAddressSpace() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return;
+    char line[256];
+    unsigned long long kb = 0;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmSize: %llu kB", &kb) == 1)
+            break;
+    std::fclose(status);
+    const rlim_t cap = rlim_t(kb) * 1024 + (rlim_t(1) << 30);
+    const rlimit limit = {cap, cap};
+    setrlimit(RLIMIT_AS, &limit);
+}
+
+int badScale = 0;
+
+// A scale below 0, or one the desktop cannot hold, leaves the window and the
+// scale as they were; without the overlay a large one gives 2.
+int BadScaleGame(int, char**) {
+    CapAddressSpace();
+    SetUpGame();
+    PhCtlOfferRgb565(withOverlay);
+    Nuv_ScreenCreate("scales", 320, 200, 8);
+    Nuv_ScreenShow(true);
+    SetPalette();
+    Nuv_ScreenSetScale(badScale);
+    DrawPicture();
+    Nuv_ScreenAddModifiedRect(-1, 0, 0, 0);
+    Nuv_ScreenFlip();
+    const Area at = Window();
+    std::printf("scale %d d_scale %d window %dx%d\n", Nuv_ScreenGetScale(), Nuv_ScreenLoadScale(),
+                at.w, at.h);
+    return 0;
+}
+
+TEST(QnxWindow, ScalesOutsideTheRangeAreIgnored) {
+    const struct {
+        bool overlay;
+        int scale;
+        const char* expected;
+    } cases[] = {
+        {false, -1, "scale 1 d_scale 1 window 320x200\n"},
+        {false, 100, "scale 2 d_scale 2 window 640x400\n"},
+        {true, -1, "scale 1 d_scale 1 window 320x200\n"},
+        {true, 4, "scale 1 d_scale 1 window 320x200\n"}, // 1023 / 320 is 3
+        {true, 100, "scale 1 d_scale 1 window 320x200\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scale);
+        withOverlay = c.overlay;
+        badScale = c.scale;
+        auto child = RunGame(BadScaleGame);
+        ASSERT_TRUE(child.exited) << child.signal << child.err;
+        EXPECT_EQ(child.status, 0) << child.err;
+        EXPECT_EQ(child.err.find("Sanitizer"), std::string::npos) << child.err;
         EXPECT_NE(child.out.find(c.expected), std::string::npos) << child.out;
     }
 }
