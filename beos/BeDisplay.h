@@ -14,6 +14,7 @@
 #include <WindowScreen.h>
 
 #include "NuvLib/Screen.h"
+#include "display/PicturePoint.h"
 
 /* Present on "Blitter Thread"; read when a screen is created and by every
    later presentation, back-buffer and close call. */
@@ -108,5 +109,9 @@ void Nuv_BeSetScale(int32_t scale, const int32_t* stop);
 
 /* d_scale of a full-screen game of that size: 2 up to 320 x 240. */
 int32_t Nuv_BeFullScale(int32_t width, int32_t height);
+
+/* Where the picture lies in the view: at its corner in a window, centred
+   in the (8-bit) full-screen mode at scale 2. */
+Nuv_PicturePlace Nuv_BePicturePlace(const Nuv_ScreenDesc* s);
 
 #endif

@@ -196,12 +196,9 @@ void Convert(Nuv_ScreenDesc* s, int32_t scale, const Nuv_RectStruct& r) {
 
 // The whole picture at twice its size, centred in the 8-bit mode.
 void ConvertCentred(Nuv_ScreenDesc* s, int32_t scale) {
-    const int32_t dw = Nuv_LoadShared(s->d_width), dh = Nuv_LoadShared(s->d_height);
-    auto* dst = static_cast<uint8_t*>(s->d_buffer);
-    if (2 * s->width < dw)
-        dst += (dw - 2 * s->width) / 2;
-    if (2 * s->height < dh)
-        dst += size_t((dh - 2 * s->height) / 2) * size_t(s->d_pitch);
+    const Nuv_PicturePlace place = Nuv_BePicturePlace(s);
+    auto* dst =
+        static_cast<uint8_t*>(s->d_buffer) + place.left + size_t(place.top) * size_t(s->d_pitch);
     Nuv_PixmapConvertRect8to8x2(s->buffer, s->pitch, dst, s->d_pitch, 0, 0, s->width * scale,
                                 s->height * scale, spal8);
 }
@@ -209,6 +206,16 @@ void ConvertCentred(Nuv_ScreenDesc* s, int32_t scale) {
 int32_t BlitterThread(void* arg);
 
 } // namespace
+
+Nuv_PicturePlace Nuv_BePicturePlace(const Nuv_ScreenDesc* s) {
+    const int32_t scale = Nuv_LoadShared(s->d_scale);
+    Nuv_PicturePlace place = {0, 0, scale, s->width, s->height};
+    if (Full() && scale != 1) {
+        place.left = std::max(0, (Nuv_LoadShared(s->d_width) - scale * s->width) / 2);
+        place.top = std::max(0, (Nuv_LoadShared(s->d_height) - scale * s->height) / 2);
+    }
+    return place;
+}
 
 Nuv_FramePacer& Nuv_ScreenPacer() {
     static Nuv_FramePacer pacer({Now, Sleep});

@@ -151,30 +151,25 @@ int32 Nuv_BeView::Task() {
             window->Unlock();
             if (!stillHere)
                 continue;
-            const int32_t scale = Nuv_LoadShared(desc->d_scale);
-            if (!bounds.Contains(where)) {
-                if (Nuv_ScreenFull) {
-                    int32_t px = int32_t(where.x), py = int32_t(where.y);
-                    if (px >= desc->width * scale)
-                        px = desc->width * scale - 1;
-                    if (py >= desc->height * scale)
-                        py = desc->height * scale - 1;
-                    set_mouse_position(px, py);
-                    where = BPoint(float(px), float(py));
-                } else {
-                    if (inside) {
-                        inside = false;
-                        leavebuttons = buttons;
-                    } else if (buttons != leavebuttons) {
-                        leavebuttons = 0;
-                        lastbuttons = 0;
-                    }
-                    continue;
+            const bool full = Nuv_ScreenIsFullscreen();
+            if (!full && !bounds.Contains(where)) {
+                if (inside) {
+                    inside = false;
+                    leavebuttons = buttons;
+                } else if (buttons != leavebuttons) {
+                    leavebuttons = 0;
+                    lastbuttons = 0;
                 }
+                continue;
             }
+            // In full screen the pointer is held inside the centred picture.
+            const Nuv_PicturePoint at =
+                Nuv_PictureLocate(Nuv_BePicturePlace(desc), int32_t(where.x), int32_t(where.y));
+            if (full && !at.inside)
+                set_mouse_position(at.px, at.py);
             if (!inside && buttons != leavebuttons)
                 continue;
-            const int32_t gx = int32_t(where.x) / scale, gy = int32_t(where.y) / scale;
+            const int32_t gx = at.x, gy = at.y;
             if (gx != Nuv_LoadShared(desc->mousex) || gy != Nuv_LoadShared(desc->mousey)) {
                 if (Nuv_EventMouseMoveFunc move = Nuv_HookRead(Nuv_EventMouseMove))
                     move(gx, gy);

@@ -146,6 +146,14 @@ int32_t Nuv_PhScreenSetColorList(int32_t update) {
     return 0;
 }
 
+PhPoint_t Nuv_PhPictureOffset(const Nuv_ScreenDesc* s) {
+    if (!Nuv_PhFullScreen())
+        return {0, 0};
+    const PhRect_t r = Nuv_PhVisibleDesktop();
+    const int32_t width = s->width * s->d_scale, height = s->height * s->d_scale;
+    return {short((r.lr.x - r.ul.x + 1 - width) / 2), short((r.lr.y - r.ul.y + 1 - height) / 2)};
+}
+
 void Nuv_PhFillWindow() {
     Nuv_ScreenDesc* s = Nuv_PhScreen();
     if (!s || !s->overlay)
@@ -154,12 +162,11 @@ void Nuv_PhFillWindow() {
     const int32_t width = s->width * s->d_scale, height = s->height * s->d_scale;
     if (Nuv_PhFullScreen()) {
         const PhRect_t r = Nuv_PhVisibleDesktop();
-        const int32_t w = r.lr.x - r.ul.x + 1, h = r.lr.y - r.ul.y + 1;
         PgSetFillColor(0);
-        PgDrawIRect(0, 0, w, h, Pg_DRAW_FILL);
-        const int32_t x = (w - width) / 2, y = (h - height) / 2;
+        PgDrawIRect(0, 0, r.lr.x - r.ul.x + 1, r.lr.y - r.ul.y + 1, Pg_DRAW_FILL);
+        const PhPoint_t at = Nuv_PhPictureOffset(s);
         PgSetFillColor(s->chroma);
-        PgDrawIRect(x, y, x + width - 1, y + height - 1, Pg_DRAW_FILL);
+        PgDrawIRect(at.x, at.y, at.x + width - 1, at.y + height - 1, Pg_DRAW_FILL);
     } else {
         PgSetFillColor(s->chroma);
         PgDrawIRect(0, 0, width, height, Pg_DRAW_FILL);
@@ -193,12 +200,11 @@ bool Nuv_PhOverlaySetUp() {
     PgScalerProps_t& props = Nuv_PhScalerProps(s);
     props.size = sizeof props;
     props.format = Pg_VIDEO_FORMAT_RGB565;
+    // In full screen the window is the visible desktop.
     const PhRect_t r = Nuv_PhVisibleDesktop();
-    int32_t left, top;
-    if (Nuv_PhFullScreen()) {
-        left = ((r.lr.x - r.ul.x) - (width - 1)) / 2;
-        top = ((r.lr.y - r.ul.y) - (height - 1)) / 2;
-    } else {
+    const PhPoint_t at = Nuv_PhPictureOffset(s);
+    int32_t left = at.x, top = at.y;
+    if (!Nuv_PhFullScreen()) {
         left = wx - r.ul.x;
         top = wy - r.ul.y;
     }

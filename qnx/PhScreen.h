@@ -63,6 +63,9 @@ void Nuv_PhSetPalette();
 // there is no channel or no RGB565 format. Ends the process when the
 // scaler refuses the configuration.
 bool Nuv_PhOverlaySetUp();
+// Where the picture begins in the window: at its corner, or in full screen
+// centred on the visible desktop.
+PhPoint_t Nuv_PhPictureOffset(const Nuv_ScreenDesc* s);
 // Paints the window (or the full-screen area) in the chroma colour.
 void Nuv_PhFillWindow();
 // Gives the plain path a display buffer for the picture at d_scale.

@@ -12,6 +12,7 @@
 #include "NuvLib/Core.h"
 #include "core/Hooks.h"
 #include "display/KeyTable.h"
+#include "display/PicturePoint.h"
 #include "qnx/PhScreen.h"
 #include "qnx/Requests.h"
 
@@ -74,6 +75,15 @@ void KeyEvent(Nuv_ScreenDesc* s, PhEvent_t* event) {
         hook(Nuv_LoadShared(s->mousex), Nuv_LoadShared(s->mousey), code, down, 0);
 }
 
+// The back-buffer pixel under the pointer, held inside the picture.
+Nuv_PicturePoint PointerPixel(Nuv_ScreenDesc* s, PtWidget_t* w, const PhPointerEvent_t* p) {
+    const Point at = WindowPosition(w);
+    const PhPoint_t offset = Nuv_PhPictureOffset(s);
+    const Nuv_PicturePlace place = {at.x + offset.x, at.y + offset.y, Nuv_LoadShared(s->d_scale),
+                                    s->width, s->height};
+    return Nuv_PictureLocate(place, p->pos.x, p->pos.y);
+}
+
 void ButtonEvent(Nuv_ScreenDesc* s, PtWidget_t* w, PhEvent_t* event) {
     if (event->type == Ph_EV_BUT_RELEASE && event->subtype != 0)
         return;
@@ -81,9 +91,8 @@ void ButtonEvent(Nuv_ScreenDesc* s, PtWidget_t* w, PhEvent_t* event) {
     if (!hook)
         return;
     const auto* p = static_cast<const PhPointerEvent_t*>(PhGetData(event));
-    const Point at = WindowPosition(w);
-    const int32_t scale = Nuv_LoadShared(s->d_scale);
-    const int32_t x = (p->pos.x - at.x) / scale, y = (p->pos.y - at.y) / scale;
+    const Nuv_PicturePoint at = PointerPixel(s, w, p);
+    const int32_t x = at.x, y = at.y;
     Nuv_StoreShared(s->mousex, x);
     Nuv_StoreShared(s->mousey, y);
     const int32_t pressed = event->type == Ph_EV_BUT_PRESS;
@@ -101,18 +110,15 @@ void MotionEvent(Nuv_ScreenDesc* s, PtWidget_t* w, PhEvent_t* event) {
     if (!hook)
         return;
     const auto* p = static_cast<const PhPointerEvent_t*>(PhGetData(event));
-    const Point at = WindowPosition(w);
-    const int16_t scale = int16_t(Nuv_LoadShared(s->d_scale));
-    const int16_t x = int16_t(int16_t(p->pos.x - at.x) / scale);
-    const int16_t y = int16_t(int16_t(p->pos.y - at.y) / scale);
-    if (x >= 0 && x < Nuv_LoadShared(s->d_width) && y >= 0 && y < Nuv_LoadShared(s->d_height)) {
-        Nuv_StoreShared(s->mousex, x);
-        Nuv_StoreShared(s->mousey, y);
-        hook(x, y);
-    } else if (Nuv_PhFullScreen()) {
-        std::printf("not in bounds, so we\n");
-        PtWindowToFront(w);
-    }
+    // Outside a window's picture the pointer is another window's; the
+    // full-screen window covers the desktop, and its border counts as the
+    // picture's edge.
+    const Nuv_PicturePoint at = PointerPixel(s, w, p);
+    if (!at.inside && !Nuv_PhFullScreen())
+        return;
+    Nuv_StoreShared(s->mousex, at.x);
+    Nuv_StoreShared(s->mousey, at.y);
+    hook(at.x, at.y);
 }
 
 void ExposeEvent(Nuv_ScreenDesc* s, PhEvent_t* event) {

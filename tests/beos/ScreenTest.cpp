@@ -363,6 +363,41 @@ TEST(BeScreen, PointerAndButtonsInBackBufferPixels) {
     }));
 }
 
+// In full screen the pointer reports the pixels of the centred picture,
+// motion and buttons alike, and is held inside the picture.
+TEST(BeScreen, FullScreenPointerInPicturePixels) {
+    const struct {
+        int32_t width, height, left, top; // the picture at scale 2 in 640 x 480
+    } cases[] = {{320, 200, 0, 40}, {200, 150, 120, 90}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        ExpectPlayed(Play([c] {
+            Nuv_HookSetEventMouseMove(OnMove);
+            Nuv_HookSetEventMouseButton(OnButton);
+            Nuv_ScreenSetFullscreen(true);
+            GAME_CHECK(Nuv_ScreenCreate("full pointer", c.width, c.height, 8));
+            Nuv_ScreenShow(true);
+            bekits_move_pointer(c.left + 101, c.top + 101);
+            GAME_CHECK(WaitFor([] { return MouseSeen(1); }));
+            bekits_set_buttons(1);
+            GAME_CHECK(WaitFor([] { return MouseSeen(2); }));
+            bekits_move_pointer(639, 479);
+            GAME_CHECK(WaitFor([] { return MouseSeen(3); }));
+            bekits_set_buttons(0);
+            GAME_CHECK(WaitFor([] { return MouseSeen(4); }));
+            std::lock_guard<std::mutex> guard(mouseLock);
+            const int32_t r = c.width - 1, b = c.height - 1;
+            const MouseEvent want[] = {
+                {50, 50, -1, 0}, {50, 50, 0, 1}, {r, b, -1, 0}, {r, b, 0, 0}};
+            GAME_CHECK(mouse.size() == 4);
+            for (size_t i = 0; i < 4; ++i)
+                GAME_CHECK(std::memcmp(&mouse[i], &want[i], sizeof(MouseEvent)) == 0);
+            Nuv_ScreenClose();
+            return 0;
+        }));
+    }
+}
+
 // With the cursor switched off the pointer disappears over the view and
 // comes back when it leaves, also when the window opens under the pointer
 // (its activation and the pointer's entry then both want it hidden).

@@ -384,6 +384,68 @@ TEST(QnxInput, WithoutTheOverlayKeypadPlusStopsAtTwoAndEnterOnlyReports) {
     EXPECT_NE(child.out.find("move 50,25\nbutton 0 1 at 50,25\n"), std::string::npos) << child.out;
 }
 
+int pictureW = 320, pictureH = 200;
+
+// In full screen the picture is centred on the desktop: the pointer over a
+// picture pixel reports that pixel, motion and buttons alike, and outside
+// the picture it is held at the picture's edge.
+int FullScreenPointerGame(int, char**) {
+    SetUpGame();
+    Nuv_HookSetEventMouseButton(OnButton);
+    Nuv_HookSetEventMouseMove(OnMove);
+    Nuv_HookSetEventKey([](int32_t, int32_t, int32_t, int32_t, int32_t) {});
+    Nuv_ScreenCreate("pointer", pictureW, pictureH, 8);
+    Nuv_ScreenShow(true);
+    Key(0xF08D, true);
+    PhCtlSync();
+    const int s = Nuv_ScreenLoadScale();
+    const int left = (kDesktopW - pictureW * s) / 2, top = (kDesktopH - pictureH * s) / 2;
+    std::printf("full %d scale %d at %d,%d\n", Nuv_ScreenIsFullscreen(), s, left, top);
+    const struct {
+        int x, y;
+    } pixels[] = {{10, 10}, {pictureW - 10, pictureH - 10}, {pictureW - 1, pictureH - 1}};
+    for (const auto& p : pixels) {
+        PhCtlPointerMove(left + p.x * s + s / 2, top + p.y * s + s / 2);
+        PhCtlButton(Ph_BUTTON_SELECT, 1);
+        PhCtlButton(Ph_BUTTON_SELECT, 0);
+    }
+    PhCtlPointerMove(0, 0);
+    PhCtlPointerMove(kDesktopW - 1, kDesktopH - 1);
+    PhCtlButton(Ph_BUTTON_SELECT, 1);
+    Flush();
+    return 0;
+}
+
+TEST(QnxInput, FullScreenPointerInPicturePixels) {
+    withOverlay = true;
+    const struct {
+        int w, h;
+        const char* expected;
+    } cases[] = {
+        {320, 200,
+         "full 1 scale 3 at 32,84\n"
+         "move 10,10\nbutton 0 1 at 10,10\nbutton 0 0 at 10,10\n"
+         "move 310,190\nbutton 0 1 at 310,190\nbutton 0 0 at 310,190\n"
+         "move 319,199\nbutton 0 1 at 319,199\nbutton 0 0 at 319,199\n"
+         "move 0,0\nmove 319,199\nbutton 0 1 at 319,199\n"},
+        {200, 150,
+         "full 1 scale 5 at 12,9\n"
+         "move 10,10\nbutton 0 1 at 10,10\nbutton 0 0 at 10,10\n"
+         "move 190,140\nbutton 0 1 at 190,140\nbutton 0 0 at 190,140\n"
+         "move 199,149\nbutton 0 1 at 199,149\nbutton 0 0 at 199,149\n"
+         "move 0,0\nmove 199,149\nbutton 0 1 at 199,149\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.w);
+        pictureW = c.w;
+        pictureH = c.h;
+        auto child = RunGame(FullScreenPointerGame);
+        ASSERT_TRUE(child.exited) << child.signal << child.err;
+        EXPECT_EQ(child.err.find("Sanitizer"), std::string::npos) << child.err;
+        EXPECT_EQ(child.out, c.expected);
+    }
+}
+
 // Read on the game's thread, which takes the Photon library for it.
 long Resource(long type) {
     long value = 0;
