@@ -212,7 +212,9 @@ bool Nuv_PhOverlaySetUp() {
                       {short(left + width - 1), short(top + height - 1)}};
     props.src_dim = {uint16_t(s->width), uint16_t(s->height)};
     if (s->chromakey) {
-        props.flags = 0x700 | Pg_SCALER_PROP_SCALER_ENABLE;
+        // 0x710: shown, keyed to color_key, scaled without filtering.
+        props.flags = Pg_SCALER_PROP_CHROMA_ENABLE | Pg_SCALER_PROP_CHROMA_SPECIFY_KEY_MASK |
+                      Pg_SCALER_PROP_DISABLE_FILTERING | Pg_SCALER_PROP_SCALER_ENABLE;
         props.color_key = s->chroma;
         props.color_key_mask = 0xFFFFFF;
     } else {

@@ -38,26 +38,49 @@ uint32_t FromRgb565(uint16_t p) {
     return ((r << 3) | (r >> 2)) << 16 | ((g << 2) | (g >> 4)) << 8 | ((b << 3) | (b >> 2));
 }
 
+// ITU-R BT.601, video range.
+uint32_t FromYuv(int y, int u, int v) {
+    const int c = 298 * (y - 16), d = u - 128, e = v - 128;
+    auto clamp = [](int x) { return uint32_t(std::min(255, std::max(0, (x + 128) >> 8))); };
+    return clamp(c + 409 * e) << 16 | clamp(c - 100 * d - 208 * e) << 8 | clamp(c + 516 * d);
+}
+
+// The surface's colour at source pixel (x, y).
+uint32_t OverlayPixel(const Overlay& o, int x, int y) {
+    const Overlay::Plane* p = o.planes;
+    auto at = [](const Overlay::Plane& plane, int px, int py) {
+        return plane.bytes.data() + size_t(py) * size_t(plane.context.pitch) + size_t(px);
+    };
+    if (o.props.format == Pg_VIDEO_FORMAT_YV12)
+        return FromYuv(*at(p[0], x, y), *at(p[1], x / 2, y / 2), *at(p[2], x / 2, y / 2));
+    uint16_t pixel;
+    std::memcpy(&pixel, at(p[0], 2 * x, y), sizeof pixel);
+    return FromRgb565(pixel);
+}
+
+// The surface stretched into the viewport by replicating and dropping
+// pixels; with keying, only where the screen shows the key (the mask is not
+// used, as on Photon).
 void ComposeOverlay(uint32_t* fb, int pitch, int width, int height) {
     const Overlay& o = TheOverlay();
     const PgScalerProps_t& p = o.props;
-    if (!o.configured || o.surface.empty() || !(p.flags & Pg_SCALER_PROP_SCALER_ENABLE))
+    if (!o.configured || o.planes[0].bytes.empty() || !(p.flags & Pg_SCALER_PROP_SCALER_ENABLE))
         return;
     const bool keyed = p.flags & Pg_SCALER_PROP_CHROMA_ENABLE;
-    const uint32_t mask = p.color_key_mask & 0xFFFFFF, key = p.color_key & mask;
+    const uint32_t key =
+        (p.flags & Pg_SCALER_PROP_CHROMA_SPECIFY_KEY_MASK ? p.color_key : kOverlayChroma) &
+        0xFFFFFF;
     const int vx = p.viewport.ul.x, vy = p.viewport.ul.y;
     const int vw = p.viewport.lr.x - vx + 1, vh = p.viewport.lr.y - vy + 1;
-    const int sw = o.context.dim.w, sh = o.context.dim.h;
+    const int sw = o.planes[0].context.dim.w, sh = o.planes[0].context.dim.h;
     // Only the part of the viewport on the desktop is drawn.
     for (int y = std::max(vy, 0); y < std::min(vy + vh, height); ++y) {
         const int sy = int(int64_t(y - vy) * sh / vh);
-        const auto* srow = reinterpret_cast<const uint16_t*>(o.surface.data() +
-                                                             size_t(sy) * size_t(o.context.pitch));
         uint32_t* row = fb + size_t(y) * size_t(pitch);
         for (int x = std::max(vx, 0); x < std::min(vx + vw, width); ++x) {
-            if (keyed && (row[x] & mask) != key)
+            if (keyed && (row[x] & 0xFFFFFF) != key)
                 continue;
-            row[x] = FromRgb565(srow[int64_t(x - vx) * sw / vw]);
+            row[x] = OverlayPixel(o, int(int64_t(x - vx) * sw / vw), sy);
         }
     }
 }

@@ -98,13 +98,15 @@ int PgSetDrawBufferSize(unsigned size) {
     return 0;
 }
 
-int PgSetPalette(const PgColor_t* colours, long, short first, short count, int, long) {
+int PgSetPalette(const PgColor_t* palette, long, short first, short count, int, long) {
     if (!MayCall("PgSetPalette"))
         return -1;
     std::lock_guard<std::recursive_mutex> hold(ScreenLock());
-    for (int i = first; i < first + count; ++i)
-        if (i >= 0 && i < 256)
-            D().palette[i] = colours[i] & 0xFFFFFF;
+    // palette[0 ...] fills slots first ... (count -1 releases a cached
+    // palette: the layer caches none).
+    for (int i = 0; i < count; ++i)
+        if (first + i >= 0 && first + i < 256)
+            D().palette[first + i] = palette[i] & 0xFFFFFF;
     return 0;
 }
 

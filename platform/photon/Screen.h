@@ -47,13 +47,20 @@ PtWidget* FrontWindow();
 // layer's compose hook and input sink.
 void EnsureDesktop();
 
-// The overlay as last configured, for composing.
+// The colour PgGetOverlayChromaColor reports.
+constexpr PgColor_t kOverlayChroma = 0xFF00FF;
+
+// The overlay as last configured, for composing: one plane for an RGB
+// format, the Y, U and V planes for YV12.
 struct Overlay {
+    struct Plane {
+        PdOffscreenContext_t context{};
+        std::vector<uint8_t> bytes;
+    };
     PgVideoChannel_t* channel = nullptr;
     PgScalerProps_t props{};
     bool configured = false;
-    PdOffscreenContext_t context{};
-    std::vector<uint8_t> surface;
+    Plane planes[3];
 };
 Overlay& TheOverlay();
 

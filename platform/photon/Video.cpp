@@ -1,6 +1,7 @@
-// The video overlay: one scaler channel and its RGB565 surface.
+// The video overlay: one scaler channel and its surface, RGB565 or YV12.
 
 #include <cstring>
+#include <new>
 
 #include "photon/ScreenControl.h"
 #include "photon/Video.h"
@@ -20,8 +21,31 @@ bool scalerOffered = true;
 bool rgb565Offered = true;
 
 // Rows start 64 bytes apart at least, as a card's surfaces would.
-int PitchFor(int width) {
-    return (width * 2 + 63) / 64 * 64;
+int PitchFor(int rowBytes) {
+    return (rowBytes + 63) / 64 * 64;
+}
+
+// The formats the scaler lists, in index order.
+int Formats(unsigned* formats) {
+    formats[0] = Pg_VIDEO_FORMAT_YV12;
+    formats[1] = Pg_VIDEO_FORMAT_RGB565;
+    return rgb565Offered ? 2 : 1;
+}
+
+bool Offered(unsigned format) {
+    unsigned formats[2];
+    const int count = Formats(formats);
+    for (int i = 0; i < count; ++i)
+        if (formats[i] == format)
+            return true;
+    return false;
+}
+
+// Gives plane p a fresh surface of w x h pixels of pixelBytes each.
+void Allocate(Overlay::Plane& p, int w, int h, int pixelBytes) {
+    p.context.dim = {uint16_t(w), uint16_t(h)};
+    p.context.pitch = PitchFor(w * pixelBytes);
+    std::vector<uint8_t>(size_t(p.context.pitch) * size_t(h), 0).swap(p.bytes);
 }
 
 } // namespace
@@ -32,15 +56,17 @@ using namespace nuv_photon;
 PgColor_t PgGetOverlayChromaColor(void) {
     if (!MayCall("PgGetOverlayChromaColor"))
         return 0;
-    return 0xFF00FF;
+    return kOverlayChroma;
 }
 
 void* PdGetOffscreenContextPtr(PdOffscreenContext_t* context) {
     if (!MayCall("PdGetOffscreenContextPtr"))
         return nullptr;
     std::lock_guard<std::recursive_mutex> hold(ScreenLock());
-    Overlay& o = TheOverlay();
-    return context == &o.context && !o.surface.empty() ? o.surface.data() : nullptr;
+    for (Overlay::Plane& p : TheOverlay().planes)
+        if (context == &p.context && !p.bytes.empty())
+            return p.bytes.data();
+    return nullptr;
 }
 
 PgVideoChannel_t* PgCreateVideoChannel(unsigned type, unsigned) {
@@ -51,7 +77,7 @@ PgVideoChannel_t* PgCreateVideoChannel(unsigned type, unsigned) {
     if (type != Pg_VIDEO_CHANNEL_SCALER || !scalerOffered || o.channel ||
         Fails("PgCreateVideoChannel"))
         return nullptr;
-    o.channel = new PgVideoChannel_t{nullptr};
+    o.channel = new (std::nothrow) PgVideoChannel_t{};
     return o.channel;
 }
 
@@ -63,21 +89,28 @@ void PgDestroyVideoChannel(PgVideoChannel_t* channel) {
     if (!channel || channel != o.channel)
         return;
     delete o.channel;
-    o = Overlay();
+    o.channel = nullptr;
+    o.props = {};
+    o.configured = false;
+    for (Overlay::Plane& p : o.planes)
+        p = {};
 }
 
 int PgGetScalerCapabilities(PgVideoChannel_t* channel, int index, PgScalerCaps_t* caps) {
     if (!MayCall("PgGetScalerCapabilities"))
         return -1;
     std::lock_guard<std::recursive_mutex> hold(ScreenLock());
-    if (!channel || channel != TheOverlay().channel || !caps || caps->size < int32_t(sizeof *caps))
+    if (!channel || channel != TheOverlay().channel || !caps || caps->size != sizeof *caps)
         return -1;
-    const int32_t formats[] = {Pg_VIDEO_FORMAT_YV12, Pg_VIDEO_FORMAT_RGB565};
-    const int count = rgb565Offered ? 2 : 1;
-    if (index < 0 || index >= count)
+    unsigned formats[2];
+    if (index < 0 || index >= Formats(formats))
         return -1;
     caps->format = formats[index];
-    caps->flags = Pg_SCALER_PROP_SCALER_ENABLE | Pg_SCALER_PROP_CHROMA_ENABLE;
+    caps->flags = Pg_SCALER_CAP_DST_CHROMA_KEY;
+    caps->src_max_x = caps->src_max_y = 2048;
+    // Any stretch or shrink.
+    caps->max_mag_factor_x = caps->max_mag_factor_y = 0x7FFF;
+    caps->max_shrink_factor_x = caps->max_shrink_factor_y = 0x7FFF;
     return 0;
 }
 
@@ -89,24 +122,38 @@ int PgConfigScalerChannel(PgVideoChannel_t* channel, PgScalerProps_t* props) {
     if (!channel || channel != o.channel || !props || Fails("PgConfigScalerChannel"))
         return -1;
     const PhDim_t src = props->src_dim;
-    if (props->size != int32_t(sizeof(PgScalerProps_t)) ||
-        props->format != Pg_VIDEO_FORMAT_RGB565 || !rgb565Offered || src.w < 1 || src.h < 1 ||
-        src.w > 2048 || src.h > 2048 || props->viewport.lr.x < props->viewport.ul.x ||
-        props->viewport.lr.y < props->viewport.ul.y)
+    const bool planar = props->format == Pg_VIDEO_FORMAT_YV12;
+    if (props->size != sizeof(PgScalerProps_t) || !Offered(props->format) || src.w < 1 ||
+        src.h < 1 || src.w > 2048 || src.h > 2048 || (planar && (src.w % 2 || src.h % 2)) ||
+        props->viewport.lr.x < props->viewport.ul.x || props->viewport.lr.y < props->viewport.ul.y)
         return -1;
     int result = 0;
-    if (o.surface.empty() || o.context.dim.w != src.w || o.context.dim.h != src.h) {
-        o.context.dim = src;
-        o.context.pitch = PitchFor(src.w);
-        std::vector<uint8_t>(size_t(o.context.pitch) * src.h, 0).swap(o.surface);
-        channel->yplane1 = &o.context;
+    const PdOffscreenContext_t& now = o.planes[0].context;
+    if (o.planes[0].bytes.empty() || o.props.format != props->format || now.dim.w != src.w ||
+        now.dim.h != src.h) {
+        try {
+            Overlay::Plane planes[3];
+            if (planar) {
+                Allocate(planes[0], src.w, src.h, 1);
+                Allocate(planes[1], src.w / 2, src.h / 2, 1);
+                Allocate(planes[2], src.w / 2, src.h / 2, 1);
+            } else {
+                Allocate(planes[0], src.w, src.h, 2);
+            }
+            for (int i = 0; i < 3; ++i)
+                o.planes[i] = std::move(planes[i]);
+        } catch (const std::bad_alloc&) {
+            return -1;
+        }
+        channel->yplane1 = &o.planes[0].context;
+        channel->uplane1 = planar ? &o.planes[1].context : nullptr;
+        channel->vplane1 = planar ? &o.planes[2].context : nullptr;
         result = 1;
     }
     o.props = *props;
     o.configured = true;
     return result;
 }
-
 void PhCtlOfferRgb565(int offered) {
     std::lock_guard<std::recursive_mutex> hold(ScreenLock());
     rgb565Offered = offered != 0;

@@ -20,10 +20,17 @@ NUV_PHOTON_API long PgSetRegion(long rid);
 /** Bytes of drawing held before they are flushed by themselves. */
 NUV_PHOTON_API int PgSetDrawBufferSize(unsigned size);
 
-/** Sets count palette entries from first on to colours[first ...]; id,
-    flags and tag are not used. The palette stays for later images. */
-NUV_PHOTON_API int PgSetPalette(const PgColor_t* colours, long id, short first, short count,
-                                int flags, long tag);
+/** Sets num_colors palette entries, from first_color on, to palette[0 ...]
+    (num_colors -1 releases a cached palette; the layer caches none). The
+    palette stays for later images. palette_id, tag and the mode in flags
+    (Pg_PALSET_SOFT or another) are not used: every palette is the
+    window's own. */
+#define Pg_PALSET_SOFT 0
+#define Pg_PALSET_HARD 1
+#define Pg_PALSET_HARDINACTIVE 2
+#define Pg_PALSET_HARDLOCKED 3
+NUV_PHOTON_API int PgSetPalette(const PgColor_t* palette, long palette_id, short first_color,
+                                short num_colors, int flags, long tag);
 /** An image of size pixels with bpl bytes per line at pos. Type
     Pg_IMAGE_PALETTE_BYTE: one byte per pixel, through the palette (as it is
     at this call). Returns -1 for another type. */
