@@ -1,7 +1,7 @@
 #include <Application.h>
+#include <Locker.h>
 
 #include <cstring>
-#include <mutex>
 
 #include "BeDisplay.h"
 #include "NuvLib/BeOS.h"
@@ -35,7 +35,7 @@ constexpr uint8 kKeypadPlus = 0x3a;
 // The key state of the last poll, written by "MouseThread" and read by
 // Nuv_KeyGetMap on the game's thread.
 key_info old_keys;
-std::mutex oldKeysLock;
+BLocker& oldKeysLock = *new BLocker("old_keys");
 
 bool Held(const key_info& keys, uint8 key) {
     return keys.key_states[key / 8] & (0x80 >> (key % 8));
@@ -120,10 +120,9 @@ int32 Nuv_BeView::Task() {
     uint32 lastbuttons = 0, leavebuttons = 0;
     bool inside = false;
     int32 phase = 0;
-    {
-        std::lock_guard<std::mutex> guard(oldKeysLock);
-        std::memset(&old_keys, 0, sizeof old_keys);
-    }
+    oldKeysLock.Lock();
+    std::memset(&old_keys, 0, sizeof old_keys);
+    oldKeysLock.Unlock();
     while (Load(polling)) {
         snooze(15000);
         if (!Load(polling))
@@ -194,11 +193,9 @@ int32 Nuv_BeView::Task() {
         get_key_info(&keys);
         const bool shift = Held(keys, 0x4b) || Held(keys, 0x56) || Held(keys, 0x3b);
         const bool plus = Held(keys, kKeypadPlus);
-        key_info before;
-        {
-            std::lock_guard<std::mutex> guard(oldKeysLock);
-            before = old_keys;
-        }
+        oldKeysLock.Lock();
+        key_info before = old_keys;
+        oldKeysLock.Unlock();
         for (int32_t i = 0; i < 16; ++i) {
             const uint8 changed = keys.key_states[i] ^ before.key_states[i];
             for (int32_t bit = 0; bit < 8 && changed; ++bit) {
@@ -222,8 +219,9 @@ int32 Nuv_BeView::Task() {
                 }
             }
         }
-        std::lock_guard<std::mutex> guard(oldKeysLock);
+        oldKeysLock.Lock();
         old_keys = keys;
+        oldKeysLock.Unlock();
     }
     if (Nuv_EventVoidFunc cleanup = Nuv_HookRead(Nuv_EventCleanup))
         cleanup();
@@ -233,11 +231,9 @@ int32 Nuv_BeView::Task() {
 // Map byte k stands for BeOS key code k (0..127); bytes 128..255 are left
 // as they were.
 bool Nuv_KeyGetMap(uint8_t* map) {
-    key_info keys;
-    {
-        std::lock_guard<std::mutex> guard(oldKeysLock);
-        keys = old_keys;
-    }
+    oldKeysLock.Lock();
+    key_info keys = old_keys;
+    oldKeysLock.Unlock();
     bool any = false;
     for (int32_t k = 0; k < 128; ++k) {
         const bool held = Held(keys, uint8(k));

@@ -31,23 +31,25 @@ int Nuv_ImageFileGetInfo(const char* file, int* width, int* height) {
     return 0;
 }
 
-// Reads width x height decoded pixels of 4 bytes (blue, green, red,
-// unused) and writes them as red, green, blue. Sizes beyond the image's,
-// or a bitmap of another layout, are refused: they would read past it.
+// Reads width x height decoded pixels of 4 bytes (blue, green, red, and
+// unused or alpha) and writes them as red, green, blue. Sizes beyond the
+// image's, or a bitmap of another pixel size, are refused: they would read
+// past it.
 int Nuv_ImageFileLoad(const char* file, uint8_t* buffer, int width, int height, int depth) {
     std::unique_ptr<BBitmap> bitmap = Decode(file);
     if (bitmap == nullptr)
         return -1;
     if (depth != 24)
         Nuv_Debugger("depth is not 24!");
-    int32 imageWidth = Width(*bitmap);
-    int32 imageHeight = Height(*bitmap);
-    if (bitmap->ColorSpace() != B_RGB32 || bitmap->BytesPerRow() != imageWidth * 4 ||
-        bitmap->BitsLength() < imageWidth * imageHeight * 4 || width < 0 || height < 0 ||
-        width > imageWidth || height > imageHeight)
+    const color_space space = bitmap->ColorSpace();
+    const int32 rowBytes = bitmap->BytesPerRow();
+    if ((space != B_RGB32 && space != B_RGBA32) || rowBytes <= 0 || width < 0 || height < 0 ||
+        width > Width(*bitmap) || height > Height(*bitmap) || rowBytes < width * 4 ||
+        bitmap->BitsLength() / rowBytes < height)
         return -1;
-    const auto* pixel = static_cast<const uint8_t*>(bitmap->Bits());
-    for (int y = 0; y < height; ++y) {
+    const auto* row = static_cast<const uint8_t*>(bitmap->Bits());
+    for (int y = 0; y < height; ++y, row += rowBytes) {
+        const uint8_t* pixel = row;
         for (int x = 0; x < width; ++x, pixel += 4, buffer += 3) {
             buffer[0] = pixel[2];
             buffer[1] = pixel[1];

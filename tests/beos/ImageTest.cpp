@@ -30,17 +30,20 @@ uint8_t Blue(int x, int y) {
     return uint8_t(200 - x - y);
 }
 
-// A 64x32 picture whose every pixel says where it is, saved in `type`.
-bool SavePicture(const std::string& path, const char* type) {
-    GdkPixbuf* picture = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, kWidth, kHeight);
+// A 64x32 picture whose every pixel says where it is, saved in `type`;
+// with alpha, half transparent.
+bool SavePicture(const std::string& path, const char* type, bool alpha = false) {
+    GdkPixbuf* picture = gdk_pixbuf_new(GDK_COLORSPACE_RGB, alpha, 8, kWidth, kHeight);
     guchar* pixels = gdk_pixbuf_get_pixels(picture);
     int stride = gdk_pixbuf_get_rowstride(picture);
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
-            guchar* p = pixels + y * stride + x * 3;
+            guchar* p = pixels + y * stride + x * (alpha ? 4 : 3);
             p[0] = Red(x, y);
             p[1] = Green(x, y);
             p[2] = Blue(x, y);
+            if (alpha)
+                p[3] = 128;
         }
     bool saved = gdk_pixbuf_save(picture, path.c_str(), type, nullptr, nullptr);
     g_object_unref(picture);
@@ -54,7 +57,13 @@ class ImageTest : public ::testing::Test {
         ASSERT_TRUE(SavePicture(root / "boot/apps/Game/pic.png", "png"));
         ASSERT_TRUE(SavePicture(root / "boot/apps/Game/pic.bmp", "bmp"));
         ASSERT_TRUE(SavePicture(root / "boot/apps/Game/pic.jpg", "jpeg"));
+        ASSERT_TRUE(SavePicture(root / "boot/apps/Game/alpha.png", "png", true));
         std::ofstream(root / "boot/apps/Game/notes.txt") << "not a picture\n";
+        // A GIF of 64x32 cut short in its image data.
+        std::ofstream(root / "boot/apps/Game/cut.gif", std::ios::binary)
+            << std::string("GIF89a\x40\x00\x20\x00\x80\x00\x00\xff\x00\x00\x00\x00\xff"
+                           "\x2c\x00\x00\x00\x00\x40\x00\x20\x00\x00\x02\x02\x44\x01",
+                           29);
     }
 
     std::string Run(std::function<int()> game, const GameOptions& options = {}) {
@@ -74,8 +83,11 @@ TEST_F(ImageTest, PicturesLoadAsRedGreenBlueRows) {
         struct Case {
             const char* file;
             int tolerance;
-        } cases[] = {
-            {"pic.png", 0}, {"/boot/apps/Game/pic.png", 0}, {"pic.bmp", 0}, {"pic.jpg", 24}};
+        } cases[] = {{"pic.png", 0},
+                     {"/boot/apps/Game/pic.png", 0},
+                     {"pic.bmp", 0},
+                     {"alpha.png", 0},
+                     {"pic.jpg", 24}};
         for (const Case& c : cases) {
             int width = 0, height = 0;
             int info = Nuv_ImageFileGetInfo(c.file, &width, &height);
@@ -103,6 +115,8 @@ TEST_F(ImageTest, PicturesLoadAsRedGreenBlueRows) {
         << out;
     EXPECT_NE(out.find("pic.bmp: 0 64x32 0 first 10,20,200 wrong 0 tail 1\n"), std::string::npos)
         << out;
+    EXPECT_NE(out.find("alpha.png: 0 64x32 0 first 10,20,200 wrong 0 tail 1\n"), std::string::npos)
+        << out;
     EXPECT_NE(out.find("pic.jpg: 0 64x32 0 first"), std::string::npos) << out;
     EXPECT_NE(out.find(" wrong 0 tail 1\nNuv_Main returned 0\n"), std::string::npos) << out;
 }
@@ -116,6 +130,7 @@ TEST_F(ImageTest, LoadsThatWouldReadPastTheBitmapAreRefused) {
         } cases[] = {{kWidth + 1, kHeight, B_RGB32},
                      {kWidth, kHeight + 1, B_RGB32},
                      {kWidth, kHeight, B_RGB24},
+                     {kWidth, kHeight, B_CMAP8},
                      {-1, kHeight, B_RGB32}};
         for (const Case& c : cases) {
             bekits_set_bitmap_space(c.space);
@@ -127,12 +142,12 @@ TEST_F(ImageTest, LoadsThatWouldReadPastTheBitmapAreRefused) {
         }
         return 0;
     });
-    EXPECT_EQ(out, "-1 1\n-1 1\n-1 1\n-1 1\nNuv_Main returned 0\n");
+    EXPECT_EQ(out, "-1 1\n-1 1\n-1 1\n-1 1\n-1 1\nNuv_Main returned 0\n");
 }
 
 TEST_F(ImageTest, FilesThatAreNoPictureGiveMinusOne) {
     std::string out = Run([] {
-        for (const char* file : {"notes.txt", "missing.png"}) {
+        for (const char* file : {"notes.txt", "missing.png", "cut.gif"}) {
             int width = -5, height = -6;
             uint8_t buffer[3] = {1, 2, 3};
             std::printf("%d %d %d %d %d\n", Nuv_ImageFileGetInfo(file, &width, &height), width,
@@ -140,7 +155,7 @@ TEST_F(ImageTest, FilesThatAreNoPictureGiveMinusOne) {
         }
         return 0;
     });
-    EXPECT_EQ(out, "-1 -5 -6 -1 1\n-1 -5 -6 -1 1\nNuv_Main returned 0\n");
+    EXPECT_EQ(out, "-1 -5 -6 -1 1\n-1 -5 -6 -1 1\n-1 -5 -6 -1 1\nNuv_Main returned 0\n");
 }
 
 // A depth other than 24 is reported to the debugger; continued, the load

@@ -44,8 +44,9 @@ BEKITS_EXPORT void bekits_alert_choose(int32 button);
 BEKITS_EXPORT int32 bekits_alert_count(void);
 BEKITS_EXPORT void bekits_alert_last(char* text, size_t size, int32* buttons);
 
-/* The colour space of the bitmaps the translation service makes: B_RGB32
-   (the default) or B_RGB24. */
+/* The colour space of the bitmaps the translation service makes, as
+   translators of other formats might: B_RGB32 (the default, B_RGBA32 for
+   a picture with alpha), B_RGB24, or B_CMAP8 (system palette indices). */
 BEKITS_EXPORT void bekits_set_bitmap_space(int32 space);
 
 /* Game sound goes to this host WAV file instead of ALSA's default device

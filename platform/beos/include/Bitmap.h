@@ -8,7 +8,7 @@
 
 class BEKITS_EXPORT BBitmap {
   public:
-    /* Rows of the bounds' width, each exactly that many pixels long. */
+    /* Rows of the bounds' width, each aligned on a long word. */
     BBitmap(BRect bounds, color_space space);
     virtual ~BBitmap();
 

@@ -10,8 +10,10 @@ class BTranslatorRoster;
 class BEKITS_EXPORT BTranslationUtils {
   public:
     /* The image in file `name` (PNG, JPEG, GIF, BMP, TIFF, ...) decoded
-       into a new B_RGB32 bitmap that the caller deletes; null when no
-       translator reads it. */
+       into a new bitmap that the caller deletes: B_RGBA32 for a picture
+       with alpha, B_RGB32 otherwise. Null when no translator reads it, the
+       file is damaged or cut short, or the picture is larger than a bitmap
+       can hold (found from its header, before decoding). */
     static BBitmap* GetBitmap(const char* name, BTranslatorRoster* roster = nullptr);
 };
 
