@@ -45,6 +45,94 @@ uint32_t Expand6(uint32_t v) {
     return (v << 2) | (v >> 4);
 }
 
+// The pixel at x of a frame-buffer row as 0x00RRGGBB.
+uint32_t Decode(const State& s, const uint8_t* row, int32_t x) {
+    if (s.depth == 8)
+        return s.palette[row[x]];
+    if (s.depth == 32) {
+        uint32_t v;
+        std::memcpy(&v, row + 4 * x, 4);
+        return v & 0xFFFFFFu;
+    }
+    uint16_t p;
+    std::memcpy(&p, row + 2 * x, 2);
+    if (s.depth == 16)
+        return Expand5(p >> 11) << 16 | Expand6((p >> 5) & 63) << 8 | Expand5(p & 31);
+    return Expand5((p >> 10) & 31) << 16 | Expand5((p >> 5) & 31) << 8 | Expand5(p & 31);
+}
+
+uint8_t NearestIndex(const uint32_t* palette, uint32_t colour) {
+    int best = 0;
+    long bestDistance = -1;
+    for (int i = 0; i < 256; ++i) {
+        const long dr = long(palette[i] >> 16 & 255) - long(colour >> 16 & 255);
+        const long dg = long(palette[i] >> 8 & 255) - long(colour >> 8 & 255);
+        const long db = long(palette[i] & 255) - long(colour & 255);
+        const long distance = dr * dr + dg * dg + db * db;
+        if (bestDistance < 0 || distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return uint8_t(best);
+}
+
+// Colour to palette index: the palette's own colours through a small
+// open-addressed table, any other colour by the nearest entry, remembered
+// for the run of pixels that follows.
+class IndexLookup {
+  public:
+    explicit IndexLookup(const uint32_t* palette) : palette_(palette) {
+        std::fill(std::begin(keys_), std::end(keys_), kEmpty);
+        for (int i = 255; i >= 0; --i) { // the lowest index wins a shared colour
+            const uint32_t c = palette[i];
+            size_t slot = Hash(c);
+            while (keys_[slot] != kEmpty && keys_[slot] != c)
+                slot = (slot + 1) % kSlots;
+            keys_[slot] = c;
+            indices_[slot] = uint8_t(i);
+        }
+    }
+    uint8_t operator()(uint32_t c) {
+        for (size_t slot = Hash(c); keys_[slot] != kEmpty; slot = (slot + 1) % kSlots)
+            if (keys_[slot] == c)
+                return indices_[slot];
+        if (c != lastColour_) {
+            lastColour_ = c;
+            lastIndex_ = NearestIndex(palette_, c);
+        }
+        return lastIndex_;
+    }
+
+  private:
+    static constexpr size_t kSlots = 512;
+    static constexpr uint32_t kEmpty = 0xFFFFFFFF;
+    static size_t Hash(uint32_t c) { return (c * 2654435761u) >> 23; }
+    const uint32_t* palette_;
+    uint32_t keys_[kSlots];
+    uint8_t indices_[kSlots];
+    uint32_t lastColour_ = kEmpty;
+    uint8_t lastIndex_ = 0;
+};
+
+// Writes a row of 0x00RRGGBB pixels at the desktop's depth.
+template <typename Lookup>
+void EncodeRow(int32_t depth, const uint32_t* src, int32_t count, uint8_t* dst, Lookup& index) {
+    for (int32_t x = 0; x < count; ++x) {
+        const uint32_t c = src[x] & 0xFFFFFFu;
+        if (depth == 8) {
+            dst[x] = index(c);
+        } else if (depth == 32) {
+            std::memcpy(dst + 4 * x, &c, 4);
+        } else {
+            const uint16_t p =
+                depth == 16 ? uint16_t((c >> 8 & 0xF800) | (c >> 5 & 0x07E0) | (c >> 3 & 31))
+                            : uint16_t((c >> 9 & 0x7C00) | (c >> 6 & 0x03E0) | (c >> 3 & 31));
+            std::memcpy(dst + 2 * x, &p, 2);
+        }
+    }
+}
+
 void Clamp(State& s, int32_t* x, int32_t* y) {
     *x = std::clamp(*x, 0, std::max(s.width - 1, 0));
     *y = std::clamp(*y, 0, std::max(s.height - 1, 0));
@@ -163,26 +251,31 @@ std::vector<uint32_t> ReadScreen(int32_t* width, int32_t* height) {
     for (int32_t y = 0; y < s.height; ++y) {
         const uint8_t* row = s.pixels.data() + size_t(y) * size_t(s.bytesPerRow);
         uint32_t* dst = out.data() + size_t(y) * size_t(s.width);
-        for (int32_t x = 0; x < s.width; ++x) {
-            uint32_t v = 0;
-            if (s.depth == 8) {
-                v = s.palette[row[x]];
-            } else if (s.depth == 32) {
-                std::memcpy(&v, row + 4 * x, 4);
-                v &= 0xFFFFFFu;
-            } else {
-                uint16_t p;
-                std::memcpy(&p, row + 2 * x, 2);
-                if (s.depth == 16)
-                    v = Expand5(p >> 11) << 16 | Expand6((p >> 5) & 63) << 8 | Expand5(p & 31);
-                else
-                    v = Expand5((p >> 10) & 31) << 16 | Expand5((p >> 5) & 31) << 8 |
-                        Expand5(p & 31);
-            }
-            dst[x] = v;
-        }
+        for (int32_t x = 0; x < s.width; ++x)
+            dst[x] = Decode(s, row, x);
     }
     return out;
+}
+
+void WritePixels(const uint32_t* pixels, int32_t width, int32_t height) {
+    State& s = S();
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    IndexLookup index(s.palette);
+    const int32_t w = std::min(width, s.width);
+    for (int32_t y = 0; y < std::min(height, s.height); ++y)
+        EncodeRow(s.depth, pixels + size_t(y) * size_t(width), w,
+                  s.pixels.data() + size_t(y) * size_t(s.bytesPerRow), index);
+}
+
+uint32_t ShownColour(uint32_t colour) {
+    State& s = S();
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    if (s.depth == 0)
+        return colour & 0xFFFFFFu;
+    uint8_t pixel[4];
+    auto nearest = [&s](uint32_t c) { return NearestIndex(s.palette, c); };
+    EncodeRow(s.depth, &colour, 1, pixel, nearest);
+    return Decode(s, pixel, 0);
 }
 
 void SetInputSink(InputSink sink, void* user) {

@@ -54,6 +54,15 @@ class LockGuard {
 NUV_DESKTOP_API void SetPalette(int32_t first, int32_t count, const uint32_t* colors);
 NUV_DESKTOP_API uint32_t PaletteEntry(int32_t index);
 
+/** Writes width x height 0x00RRGGBB pixels (rows width apart) into the
+    frame buffer from its upper-left corner, at its depth: components cut
+    to 5 or 6 bits, or at depth 8 the palette entry of that colour (the
+    lowest index among equals) or else the nearest one. */
+NUV_DESKTOP_API void WritePixels(const uint32_t* pixels, int32_t width, int32_t height);
+/** How a 0x00RRGGBB colour shows on the screen at the depth and palette in
+    effect (itself before Configure). */
+NUV_DESKTOP_API uint32_t ShownColour(uint32_t colour);
+
 /** Called before every read-back and every viewer refresh, so that a layer
     that keeps its windows' pixels elsewhere can compose them into the frame
     buffer. Null removes it. */

@@ -20,16 +20,22 @@ namespace {
 
 constexpr uint32_t kBackground = 0x203050;
 
-int desktopWidth = 1024, desktopHeight = 768;
+int desktopWidth = 1024, desktopHeight = 768, desktopDepth = 32;
 
-// NUV_PHOTON_DESKTOP=WIDTHxHEIGHT chooses another size for the process.
-void ReadDesktopSize() {
+bool DepthSupported(int depth) {
+    return depth == 8 || depth == 15 || depth == 16 || depth == 32;
+}
+
+// NUV_PHOTON_DESKTOP=WIDTHxHEIGHT[xDEPTH] chooses another mode for the
+// process.
+void ReadDesktopMode() {
     const char* value = std::getenv("NUV_PHOTON_DESKTOP");
-    int w = 0, h = 0;
-    if (value && std::sscanf(value, "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 8192 &&
-        h <= 8192) {
+    int w = 0, h = 0, depth = desktopDepth;
+    const int fields = value ? std::sscanf(value, "%dx%dx%d", &w, &h, &depth) : 0;
+    if (fields >= 2 && w > 0 && h > 0 && w <= 8192 && h <= 8192 && DepthSupported(depth)) {
         desktopWidth = w;
         desktopHeight = h;
+        desktopDepth = depth;
     }
 }
 
@@ -88,11 +94,21 @@ void ComposeOverlay(uint32_t* fb, int pitch, int width, int height) {
 void Compose() {
     std::lock_guard<std::recursive_mutex> hold(ScreenLock());
     nuv_desktop::LockGuard desktop;
-    auto* fb = reinterpret_cast<uint32_t*>(nuv_desktop::FrameBuffer());
-    if (!fb)
+    uint8_t* frameBuffer = nuv_desktop::FrameBuffer();
+    if (!frameBuffer)
         return;
     const int width = nuv_desktop::Width(), height = nuv_desktop::Height();
-    const int pitch = nuv_desktop::BytesPerRow() / 4;
+    const int depth = nuv_desktop::Depth();
+    // The picture is composed at 32 bits: straight into a 32-bit frame
+    // buffer, otherwise into a picture kept for the purpose and encoded.
+    static auto* picture = new std::vector<uint32_t>;
+    uint32_t* fb = reinterpret_cast<uint32_t*>(frameBuffer);
+    int pitch = nuv_desktop::BytesPerRow() / 4;
+    if (depth != 32) {
+        picture->resize(size_t(width) * size_t(height));
+        fb = picture->data();
+        pitch = width;
+    }
     for (int y = 0; y < height; ++y)
         std::fill_n(fb + size_t(y) * size_t(pitch), width, kBackground);
     for (const PtWidget* w : Windows()) {
@@ -107,6 +123,12 @@ void Compose() {
                             x1 - x0, fb + size_t(y) * size_t(pitch) + x0);
     }
     ComposeOverlay(fb, pitch, width, height);
+    if (depth != 32) {
+        // At 8 bits the palette in effect is the display's.
+        if (depth == 8)
+            nuv_desktop::SetPalette(0, 256, Palette());
+        nuv_desktop::WritePixels(fb, width, height);
+    }
 }
 
 // The library writes the overlay surface on the loop's thread without a
@@ -147,13 +169,13 @@ void EnsureDesktop() {
     static bool hooked = false;
     if (!hooked) {
         hooked = true;
-        ReadDesktopSize();
+        ReadDesktopMode();
         nuv_desktop::SetComposeHook(ComposeHook, nullptr);
         nuv_desktop::SetInputSink(DesktopSink, nullptr);
         nuv_desktop::SetViewerTitle("Photon");
     }
     if (nuv_desktop::Width() == 0)
-        nuv_desktop::Configure(desktopWidth, desktopHeight, 32);
+        nuv_desktop::Configure(desktopWidth, desktopHeight, desktopDepth);
 }
 
 } // namespace nuv_photon
@@ -167,9 +189,31 @@ int PhCtlSetDesktopSize(int width, int height) {
     desktopWidth = width;
     desktopHeight = height;
     EnsureDesktop();
-    return nuv_desktop::Configure(width, height, 32) ? 0 : -1;
+    return nuv_desktop::Configure(width, height, desktopDepth) ? 0 : -1;
 }
 
+int PhCtlSetDesktopDepth(int depth) {
+    std::lock_guard<std::recursive_mutex> hold(ScreenLock());
+    if (!DepthSupported(depth))
+        return -1;
+    desktopDepth = depth;
+    EnsureDesktop();
+    return nuv_desktop::Configure(desktopWidth, desktopHeight, depth) ? 0 : -1;
+}
+
+int PhCtlDesktopDepth(void) {
+    EnsureDesktop();
+    return nuv_desktop::Depth();
+}
+
+PgColor_t PhCtlShownColour(PgColor_t colour) {
+    std::lock_guard<std::recursive_mutex> hold(ScreenLock());
+    EnsureDesktop();
+    nuv_desktop::LockGuard desktop;
+    if (nuv_desktop::Depth() == 8)
+        nuv_desktop::SetPalette(0, 256, Palette());
+    return nuv_desktop::ShownColour(colour);
+}
 int PhCtlReadScreen(uint32_t* pixels, int width, int height) {
     EnsureDesktop();
     int32_t w, h;

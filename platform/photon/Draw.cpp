@@ -57,6 +57,10 @@ void Queue(Op op) {
 
 } // namespace
 
+const PgColor_t* Palette() {
+    return D().palette;
+}
+
 void ForgetDrawing(long rid) {
     std::lock_guard<std::recursive_mutex> hold(ScreenLock());
     auto& pending = D().pending;

@@ -67,6 +67,9 @@ Overlay& TheOverlay();
 // Turns the desktop's input into Photon events for the windows.
 void DesktopSink(const nuv_desktop::InputEvent& event, void* user);
 
+// The palette handed to PgSetPalette.
+const PgColor_t* Palette();
+
 // Pending drawing of a window that was destroyed goes nowhere.
 void ForgetDrawing(long rid);
 

@@ -62,6 +62,35 @@ TEST_F(DesktopTest, ReadsBackEveryDepth) {
     }
 }
 
+// Colours written at each depth read back as ShownColour says, at 8 bits
+// through the palette: an entry's own colour (the lowest of two equal
+// entries), else the nearest entry.
+TEST_F(DesktopTest, WritesColoursAtEveryDepth) {
+    const uint32_t colours[4] = {0x123456, 0xFF8008, 0x000000, 0xF0F0F0};
+    const struct {
+        int32_t depth;
+        uint32_t shown[4];
+    } cases[] = {
+        {8, {0x123456, 0xFF8008, 0x000000, 0xFFFFFF}},
+        {15, {0x103152, 0xFF8408, 0x000000, 0xF7F7F7}},
+        {16, {0x103452, 0xFF8208, 0x000000, 0xF7F3F7}},
+        {32, {0x123456, 0xFF8008, 0x000000, 0xF0F0F0}},
+    };
+    uint32_t palette[5] = {0, 0x123456, 0xFF8008, 0xFFFFFF, 0x123456};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        ASSERT_TRUE(nd::Configure(4, 1, c.depth));
+        nd::SetPalette(0, 5, palette);
+        nd::WritePixels(colours, 4, 1);
+        EXPECT_EQ(nd::ReadScreen(), std::vector<uint32_t>(c.shown, c.shown + 4));
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(nd::ShownColour(colours[i]), c.shown[i]) << i;
+        if (c.depth == 8) {
+            EXPECT_EQ(nd::FrameBuffer()[0], 1); // not 4
+        }
+    }
+}
+
 TEST_F(DesktopTest, ComposeHookRunsBeforeEveryRead) {
     ASSERT_TRUE(nd::Configure(2, 2, 32));
     int calls = 0;

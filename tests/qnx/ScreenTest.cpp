@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <cstring>
+#include <map>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
@@ -91,6 +92,15 @@ Area Window() {
 
 constexpr int kOldPicture = -1;
 
+// What a colour looks like on the desktop, which runs at any depth.
+uint32_t Shown(uint32_t colour) {
+    static std::map<uint32_t, uint32_t> shown;
+    auto it = shown.find(colour);
+    if (it == shown.end())
+        it = shown.emplace(colour, PhCtlShownColour(colour)).first;
+    return it->second;
+}
+
 // Checks the window's picture: back-buffer pixel (x, y) at scale s shows
 // the picture (shifted by `shift`) inside the marked rectangle, and outside
 // it the unshifted picture (outside kOldPicture) or that colour. Prints "ok"
@@ -110,7 +120,7 @@ void CheckPicture(const Area& at, int s, int w, int h, const Nuv_RectStruct& mar
             if (sx < 0 || sy < 0 || sx >= kDesktopW || sy >= kDesktopH)
                 continue;
             uint32_t got = screen[sy * kDesktopW + sx];
-            if (got != want) {
+            if (got != Shown(want)) {
                 std::printf("at %d,%d: %06x, not %06x\n", x, y, got, want);
                 return;
             }
@@ -684,9 +694,11 @@ int ColourGame(int, char**) {
         Nuv_ScreenGetColorList(back, 15, 2);
         Area at = Window();
         std::vector<uint32_t> screen = Screen();
-        std::printf("%06x %04x %d,%d,%d %d,%d,%d screen %06x\n", Nuv_Screen->pal32[16],
+        const uint32_t shown = screen[at.y * kDesktopW + at.x + 3];
+        std::printf("%06x %04x %d,%d,%d %d,%d,%d screen %s\n", Nuv_Screen->pal32[16],
                     Nuv_Screen->pal16[16], back[0].red, back[0].green, back[0].blue, back[1].red,
-                    back[1].green, back[1].blue, screen[at.y * kDesktopW + at.x + 3]);
+                    back[1].green, back[1].blue,
+                    shown == PhCtlShownColour(0xFF8008) ? "ff8008" : "other");
         Nuv_ScreenClose();
     }
     std::printf("screen %s\n", Nuv_Screen ? "set" : "null");
@@ -706,6 +718,19 @@ TEST(QnxPresent, ColourListCloseAndAgain) {
     const std::string round = "COuldn't find RGB565\nagain 0 ff8008 fc01 0,0,0 255,128,8 "
                               "screen ff8008\n";
     EXPECT_EQ(child.out, round + round + "screen null\n") << child.err;
+}
+
+// The test runs at each desktop depth that NUV_PHOTON_DESKTOP asks for.
+TEST(QnxPresent, TheDesktopHasTheDepthAsked) {
+    auto child = RunGame([](int, char**) {
+        const char* mode = std::getenv("NUV_PHOTON_DESKTOP");
+        int w = 0, h = 0, depth = 32;
+        if (mode)
+            std::sscanf(mode, "%dx%dx%d", &w, &h, &depth);
+        std::printf("%s\n", PhCtlDesktopDepth() == depth ? "same" : "other");
+        return 0;
+    });
+    EXPECT_EQ(child.out, "same\n");
 }
 
 // The screen code's own allocations (the layer's C++ containers, which the

@@ -19,6 +19,14 @@ extern "C" {
     first window; later calls move nothing. Returns -1 for a size the
     desktop refuses. */
 NUV_PHOTON_API int PhCtlSetDesktopSize(int width, int height);
+/** The desktop's depth: 8, 15, 16 or 32 bits (default 32; the environment
+    variable NUV_PHOTON_DESKTOP=WIDTHxHEIGHTxDEPTH chooses the mode too).
+    At 8 bits the palette handed to PgSetPalette is the display's. Returns
+    -1 for another depth. */
+NUV_PHOTON_API int PhCtlSetDesktopDepth(int depth);
+NUV_PHOTON_API int PhCtlDesktopDepth(void);
+/** How a colour shows on the desktop at its depth (and palette). */
+NUV_PHOTON_API PgColor_t PhCtlShownColour(PgColor_t colour);
 /** Whether the scaler lists RGB565 among its formats (default 1), and
     whether there is a scaler at all (default 1). */
 NUV_PHOTON_API void PhCtlOfferRgb565(int offered);
