@@ -40,6 +40,10 @@ inline PgScalerProps_t& Nuv_PhScalerProps(Nuv_ScreenDesc* s) {
 
 // The window manager asked to close the window; read by the game's flip.
 bool Nuv_PhQuitRequested();
+// On the game's thread, once the window manager closed the window: from now
+// on there is no screen, and the record waits on the Photon thread for
+// Nuv_ScreenClose (or the next Nuv_ScreenCreate) to free it and its window.
+void Nuv_PhLeaveScreen();
 
 // An expose or scale change: the window, palette and picture are asserted
 // again at the first flip 100 ms later.

@@ -23,6 +23,9 @@ constexpr long kKeypadEnter = 0xF08D;
 constexpr long kKeypadPlus = 0xF0AB;
 
 std::atomic<int32_t> quitingflag{0};
+// The record of a screen whose window the window manager closed, once the
+// game's flip has let go of it: freed here by the next close or create.
+std::atomic<Nuv_ScreenDesc*> leftScreen{nullptr};
 // The event being handled, for code that runs inside a handler.
 PhEvent_t* P_event = nullptr;
 
@@ -236,12 +239,41 @@ int WindowCallback(PtWidget_t*, void*, PtCallbackInfo_t* info) {
     return Pt_CONTINUE;
 }
 
+// Frees a screen that no longer is Nuv_Screen, with everything it holds:
+// the window (full screen, its render flags and cursor go with it), the
+// video channel also when the overlay was tried without success (with the
+// overlay, d_buffer is the channel's surface), the buffers and regions. A
+// window manager's close was that window's: a new screen starts without it.
+void CloseScreen(Nuv_ScreenDesc* s) {
+    __atomic_store_n(&Nuv_ScreenFull, 0, __ATOMIC_RELAXED);
+    if (auto* w = static_cast<PtWidget_t*>(s->backend)) {
+        if (PtWidgetIsRealized(w))
+            PtUnrealizeWidget(w);
+        PtDestroyWidget(w);
+    }
+    if (s->channel)
+        PgDestroyVideoChannel(s->channel);
+    if (!s->overlay)
+        std::free(s->d_buffer);
+    std::free(s->title);
+    std::free(s->buffer);
+    delete s->region;
+    delete s->clipregion;
+    std::free(s);
+    quitingflag = 0;
+}
+
 } // namespace
 
 uint8_t Nuv_ScreenFull = 0;
 
 bool Nuv_PhQuitRequested() {
     return quitingflag.load() != 0;
+}
+
+void Nuv_PhLeaveScreen() {
+    if (Nuv_ScreenDesc* s = __atomic_exchange_n(&Nuv_Screen, nullptr, __ATOMIC_ACQ_REL))
+        leftScreen.store(s);
 }
 
 PhRect_t Nuv_PhVisibleDesktop() {
@@ -283,6 +315,8 @@ int32_t Nuv_PhScreenCreate(const char* title, int32_t width, int32_t height, int
     Nuv_ScreenDesc* s = Nuv_PhScreen();
     if (!s)
         return 0;
+    if (Nuv_ScreenDesc* left = leftScreen.exchange(nullptr))
+        CloseScreen(left);
     s->chroma = PgGetOverlayChromaColor();
     const PhDim_t dim = {static_cast<unsigned short>(width), static_cast<unsigned short>(height)};
     const PtArg_t args[] = {
@@ -340,23 +374,12 @@ int32_t Nuv_PhScreenHide() {
 
 int32_t Nuv_PhScreenClose() {
     Nuv_ScreenDesc* s = Nuv_PhScreen();
-    if (!s)
-        return 0;
-    Nuv_PhScreenHide();
-    Nuv_PhScreenSetFullscreen(0);
-    // A channel made when the overlay was tried without success goes too;
-    // with the overlay, d_buffer is the channel's surface.
-    if (s->channel)
-        PgDestroyVideoChannel(s->channel);
-    if (!s->overlay)
-        std::free(s->d_buffer);
-    PtDestroyWidget(Nuv_PhWindow());
-    std::free(s->title);
-    std::free(s->buffer);
-    delete s->region;
-    delete s->clipregion;
-    Nuv_PhSetScreen(nullptr);
-    std::free(s);
+    if (s)
+        Nuv_PhSetScreen(nullptr);
+    else
+        s = leftScreen.exchange(nullptr);
+    if (s)
+        CloseScreen(s);
     return 0;
 }
 

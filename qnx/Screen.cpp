@@ -99,8 +99,8 @@ void Nuv_ScreenFlip(void) {
             std::fflush(stdout);
             Nuv_ExitProcess(0);
         }
-        // The record stays allocated: the Photon thread may still hold it.
-        Nuv_PhSetScreen(nullptr);
+        // The record is freed on the Photon thread, which may still hold it.
+        Nuv_PhLeaveScreen();
         quit();
     }
     const int32_t ahead = Nuv_SendRequest(Nuv_RequestFlip);
@@ -159,6 +159,8 @@ int32_t Nuv_ScreenGetScale(void) {
 }
 
 bool Nuv_ScreenSetFullscreen(bool) {
+    if (!Nuv_PhScreen())
+        return false;
     Nuv_ScreenSetScale(0);
     return true;
 }
@@ -179,6 +181,10 @@ bool Nuv_ScreenShowCursor(bool show) {
 }
 
 int32_t Nuv_ScreenSetCursorPos(int32_t x, int32_t y) {
+    if (!Nuv_PhScreen()) {
+        std::printf("Nuv_ScreenSetCursorPos: Unimplemented\n");
+        return -1;
+    }
     if (Nuv_IsPhotonThread())
         return Nuv_PhScreenSetCursorPos(x, y);
     std::printf("calling set cursor pos\n");
@@ -188,6 +194,8 @@ int32_t Nuv_ScreenSetCursorPos(int32_t x, int32_t y) {
 }
 
 bool Nuv_ScreenGetPosition(int32_t* x, int32_t* y) {
+    if (!Nuv_PhScreen())
+        return false;
     const uint32_t position = static_cast<uint32_t>(Nuv_SendRequest(Nuv_RequestGetPosition));
     *x = static_cast<int32_t>(position >> 16);
     *y = static_cast<int32_t>(position & 0xFFFF);

@@ -644,6 +644,58 @@ TEST(QnxWindow, WindowManagerCloseReachesTheQuitHookWithNoScreenLeft) {
     EXPECT_EQ(child.out, "");
 }
 
+void LeakCheck() {
+#if defined(__SANITIZE_ADDRESS__)
+    // The process ends through _exit, before the usual leak check.
+    if (__lsan_do_recoverable_leak_check() != 0)
+        std::printf("leaked\n");
+#endif
+}
+
+int quitsSeen = 0;
+
+// After the window manager's close and the quit hook, the game finds no
+// screen: its calls do nothing and report failure. Its close then frees
+// the record and the window, and a new screen works as the first did.
+int CloseAfterQuitGame(int, char**) {
+    SetUpGame();
+    Nuv_HookSetEventQuit([] { ++quitsSeen; });
+    Nuv_ScreenCreate("closed", 64, 48, 8);
+    Nuv_ScreenShow(true);
+    PhCtlWindowEvent(Ph_WM_CLOSE, 0, 0, 0);
+    PhCtlSync();
+    Nuv_ScreenFlip();
+    Nuv_ScreenFlip();
+    int32_t x = 7, y = 7;
+    Nuv_BackBufferDesc bb;
+    std::printf("quits %d screen %s\n", quitsSeen, Nuv_Screen ? "set" : "null");
+    const int32_t warped = Nuv_ScreenSetCursorPos(1, 1);
+    const bool position = Nuv_ScreenGetPosition(&x, &y);
+    std::printf("warp %d position %d %d,%d full %d back buffer %d\n", warped, position, x, y,
+                Nuv_ScreenSetFullscreen(true), Nuv_ScreenGetBackBuffer(&bb));
+    Nuv_ScreenClose();
+    int ax, ay, aw, ah;
+    std::printf("window %d\n", PhCtlWindowArea(&ax, &ay, &aw, &ah));
+    LeakCheck();
+    Nuv_ScreenCreate("again", 64, 48, 8);
+    Nuv_ScreenShow(true);
+    Nuv_ScreenFlip();
+    std::printf("quits %d screen %s\n", quitsSeen, Nuv_Screen ? "set" : "null");
+    Nuv_ScreenClose();
+    LeakCheck();
+    return 0;
+}
+
+TEST(QnxWindow, CloseAfterTheWindowManagersCloseFreesEverything) {
+    auto child = RunGame(CloseAfterQuitGame);
+    ASSERT_TRUE(child.exited) << child.signal << child.err;
+    EXPECT_EQ(child.status, 0) << child.err;
+    EXPECT_EQ(child.err.find("Sanitizer"), std::string::npos) << child.err;
+    EXPECT_EQ(child.out, "quits 2 screen null\nNuv_ScreenSetCursorPos: Unimplemented\n"
+                         "warp -1 position 0 7,7 full 0 back buffer 0\nwindow -1\n"
+                         "quits 2 screen set\n");
+}
+
 int RefusedGame(int, char**) {
     SetUpGame();
     PhCtlFailCall("PgConfigScalerChannel", 1);
