@@ -177,17 +177,29 @@ UBYTE EffectVoiceNumber(const MP_Player* player, size_t index) {
 
 void StopEffectVoice(MP_Player* player, size_t index);
 
-// Releases the mixer's copy of a sound's samples. Every other voice still
-// playing them is stopped first, so that the mixer never reads them again.
-void ReleaseSamples(MP_Player* player, Nuv_Sound sound) {
+// Releases the mixer's copy of a sound's samples; false when they were
+// released already. Every other voice still playing them is stopped first,
+// so that the mixer never reads them again.
+bool ReleaseSamples(MP_Player* player, Nuv_Sound sound) {
     if (sound == nullptr || sound->handle < 0)
-        return;
+        return false;
     SWORD handle = sound->handle;
     sound->handle = -1;
     for (size_t i = 0; i < player->effects.size(); ++i)
         if (player->effects[i].instance == sound)
             StopEffectVoice(player, i);
     VC_SampleUnload(handle);
+    return true;
+}
+
+// A one-shot whose samples are gone is spent: its record waits for the next
+// sound loaded. Kept, it would stay until the player goes.
+void KeepSpent(MP_Player* player, Nuv_Sound sound) {
+    try {
+        player->spent.push_back(sound);
+    } catch (const std::bad_alloc&) {
+        // It stays among the player's records and goes with them.
+    }
 }
 
 // A voice that played has stopped: it takes its completion callback and
@@ -201,8 +213,12 @@ void CompleteEffectVoice(MP_Player* player, size_t index) {
     voice.done = nullptr;
     voice.doneData = nullptr;
     if (done != nullptr) {
-        ReleaseSamples(player, voice.instance);
+        Nuv_Sound sound = voice.instance;
+        bool released = ReleaseSamples(player, sound);
         done(data);
+        // Only now: the callback still names the sound.
+        if (released)
+            KeepSpent(player, sound);
     }
 }
 
@@ -223,6 +239,7 @@ void CutOffEffects(MP_Player* player) {
         if (voice.playing && voice.done != nullptr && voice.instance->handle >= 0) {
             VC_SampleUnload(voice.instance->handle);
             voice.instance->handle = -1;
+            KeepSpent(player, voice.instance);
         }
     }
     player->effects.assign(player->effects.size(), MP_EffectVoice());
@@ -294,12 +311,20 @@ void CompleteEndedVoices(MP_Player* player) {
             CompleteEffectVoice(player, i);
 }
 
-// A sample record of the facade's own, its samples copied into the mixer.
+// A sample record of the facade's own, its samples copied into the mixer:
+// a spent one-shot's record when there is one.
 Nuv_Sound CreateSound(MP_Player* player, const void* samples, ULONG frames, ULONG rate,
                       bool sixteenBits) {
-    auto* sound = static_cast<SAMPLE*>(std::calloc(1, sizeof(SAMPLE)));
-    if (sound == nullptr)
-        return nullptr;
+    SAMPLE* sound = nullptr;
+    bool reused = !player->spent.empty();
+    if (reused) {
+        sound = player->spent.back();
+        std::memset(sound, 0, sizeof(SAMPLE));
+    } else {
+        sound = static_cast<SAMPLE*>(std::calloc(1, sizeof(SAMPLE)));
+        if (sound == nullptr)
+            return nullptr;
+    }
     sound->speed = rate;
     sound->volume = 128;
     sound->panning = PAN_CENTER;
@@ -318,9 +343,14 @@ Nuv_Sound CreateSound(MP_Player* player, const void* samples, ULONG frames, ULON
         MikMod_free(loaded);
         if (sound->handle < 0) {
             NoteFailedLoad(player);
-            std::free(sound);
+            if (!reused)
+                std::free(sound);
             return nullptr;
         }
+    }
+    if (reused) {
+        player->spent.pop_back();
+        return sound;
     }
     try {
         player->sounds.push_back(sound);

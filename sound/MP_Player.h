@@ -34,6 +34,9 @@ struct MP_Player {
     int32_t pool = 0; // where the search for an effect voice starts
     // Every sample record this player made; freed with the player.
     std::vector<Nuv_Sound> sounds;
+    // The records of spent one-shots, made into the next sounds loaded, so
+    // that a game playing one-shots for ever keeps a bounded number.
+    std::vector<Nuv_Sound> spent;
     // The current song has passed the end of its order list and its voices
     // were silenced.
     bool songOver = false;

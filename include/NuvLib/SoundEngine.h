@@ -25,7 +25,8 @@ typedef struct MP_Player MP_Player;
 
 /** A sound effect: a libmikmod sample record made by one of the load
     functions. The engine owns it; the handle stays valid until the player
-    (the mixer) is deleted. */
+    (the mixer) is deleted, except a one-shot's, which is spent when its
+    voice ends (see Nuv_SoundStart). */
 typedef struct SAMPLE* Nuv_Sound;
 
 /** Completion callback of a voice: runs once when the voice stops, after the
@@ -125,7 +126,9 @@ NUV_EXPORT Nuv_Sound Nuv_SoundCreateFromSoundBuffer(const Nuv_SoundBuffer* buffe
 /** Plays sound once with volume 0.0 .. 1.0 and pan -1.0 (left) .. 1.0 (right),
     both clamped; returns the voice, or -1 (no mixer, null sound). A one-shot
     sound (oneShot non-zero) is disposed of when its voice ends; the handle
-    is spent afterwards and starting it again plays silence. */
+    is spent afterwards: starting it again plays silence until a sound
+    loaded later takes over its record, and then plays that sound. Never
+    start a spent handle. */
 NUV_EXPORT int32_t Nuv_SoundStart(Nuv_Sound sound, float volume, float pan, int32_t oneShot);
 /** Does nothing: the samples stay loaded until the mixer is deleted, and the
     sound can still be started. */

@@ -251,13 +251,33 @@ TEST_F(PlayerTest, OneShotEndingDuringMixingReleasesItsSamples) {
     EXPECT_LT(sound->handle, 0);
     EXPECT_FALSE(Effect(voice).playing);
     DrainReverb();
-    // Another sound may now get the released mixer slot; the spent one
-    // still plays silence, not the new samples.
-    Nuv_Sound fresh = ConstantSound(44100);
-    ASSERT_NE(fresh, nullptr);
+    // The spent handle plays silence, until the next sound loaded is made
+    // in its record.
     EXPECT_GE(MP_PlaySound(player, sound, 1, 0), 0);
     EXPECT_TRUE(AllSilent(Mix(8192)));
     EXPECT_EQ(log.calls.size(), 1u);
+    EXPECT_EQ(ConstantSound(44100), sound);
+}
+
+// A game that makes a sound for every shot and plays it as a one-shot,
+// ending in the mixing, taken over by the next shot or cut off by a song:
+// the spent records are made into the new sounds, so what the player keeps
+// does not grow with the count of shots.
+TEST_F(PlayerTest, SpentOneShotRecordsAreMadeIntoNewSounds) {
+    Bytes mod = MakeMod(200, 8);
+    for (int shot = 0; shot < 3000; ++shot) {
+        Nuv_Sound sound = ConstantSound(shot % 3 == 0 ? 100 : 44100);
+        ASSERT_NE(sound, nullptr) << shot;
+        ASSERT_GE(MP_PlaySoundCB(
+                      player, sound, 1, 0, [](void*) {}, nullptr),
+                  0);
+        Mix(4096);
+        if (shot % 100 == 0) {
+            ASSERT_EQ(MP_PlaySongMEM(player, mod.data(), int32_t(mod.size())), 1);
+        }
+    }
+    // The four effect voices' sounds and the one just made.
+    EXPECT_LE(player->sounds.size(), 5u);
 }
 
 TEST_F(PlayerTest, SoundPlayedWithoutCallbackCanBePlayedAgain) {
