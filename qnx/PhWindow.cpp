@@ -392,9 +392,15 @@ int32_t Nuv_PhScreenGetPosition() {
 }
 
 int32_t Nuv_PhScreenSetPosition(int32_t x, int32_t y) {
-    if (!Nuv_PhWindow())
+    Nuv_ScreenDesc* s = Nuv_PhScreen();
+    // The full-screen window stays over the desktop, as under a window
+    // manager's move.
+    if (!s || Nuv_PhFullScreen())
         return 0;
     Nuv_PhSetPos(x, y);
+    // The overlay follows the window, as after a window manager's move.
+    if (s->overlay)
+        Nuv_PhOverlaySetUp();
     return 1;
 }
 

@@ -302,6 +302,7 @@ void OnRedraw(Nuv_RectStruct* r) {
     events += "redraw " + std::to_string(r->left) + "," + std::to_string(r->top) + "," +
               std::to_string(r->right) + "," + std::to_string(r->bottom) + "\n";
 }
+void IgnoreKey(int32_t, int32_t, int32_t, int32_t, int32_t) {}
 void Key(unsigned long cap, bool down, bool repeat = false) {
     PhCtlKey(cap, cap,
              Pk_KF_Cap_Valid | (down ? Pk_KF_Key_Down : 0) | (repeat ? Pk_KF_Key_Repeat : 0));
@@ -403,7 +404,7 @@ int FullScreenPointerGame(int, char**) {
     SetUpGame();
     Nuv_HookSetEventMouseButton(OnButton);
     Nuv_HookSetEventMouseMove(OnMove);
-    Nuv_HookSetEventKey([](int32_t, int32_t, int32_t, int32_t, int32_t) {});
+    Nuv_HookSetEventKey(IgnoreKey);
     Nuv_ScreenCreate("pointer", pictureW, pictureH, 8);
     Nuv_ScreenShow(true);
     Key(0xF08D, true);
@@ -569,6 +570,7 @@ TEST(QnxWindow, FittingTheDesktop) {
 
 int FocusGame(int, char**) {
     SetUpGame();
+    Nuv_HookSetEventKey(IgnoreKey);
     Nuv_ScreenCreate("focus", 64, 48, 8);
     Nuv_ScreenShow(true);
     SetPalette();
@@ -585,6 +587,10 @@ int FocusGame(int, char**) {
     PhCtlWindowEvent(Ph_WM_FOCUS, 0, 0, 0);
     PhCtlSync();
     CheckPicture(at, 1, 64, 48, all, 0);
+    // Moved by the game, the overlay follows at once.
+    std::printf("moved %d\n", Nuv_ScreenSetPosition(200, 100));
+    Nuv_ScreenFlip();
+    CheckPicture(Window(), 1, 64, 48, all, 0);
     // Moved partly off the desktop, the overlay follows, clipped.
     Nuv_ScreenSetPosition(-5, 3);
     PhCtlWindowEvent(Ph_WM_MOVE, 0, -5, 3);
@@ -593,6 +599,12 @@ int FocusGame(int, char**) {
     Nuv_ScreenGetPosition(&x, &y);
     std::printf("position %d,%d\n", x, y);
     CheckPicture(Window(), 1, 64, 48, all, 0);
+    // The full-screen window stays where it is.
+    Key(0xF08D, true);
+    PhCtlSync();
+    std::printf("full %d moved %d ", Nuv_ScreenIsFullscreen(), Nuv_ScreenSetPosition(10, 10));
+    const Area full = Window();
+    std::printf("window %d,%d %dx%d\n", full.x, full.y, full.w, full.h);
     return 0;
 }
 
@@ -600,7 +612,8 @@ TEST(QnxPresent, FocusLossHidesTheOverlayAndMovesFollowIt) {
     auto child = RunGame(FocusGame);
     ASSERT_TRUE(child.exited) << child.signal << child.err;
     EXPECT_EQ(child.err.find("Sanitizer"), std::string::npos) << child.err;
-    EXPECT_EQ(child.out, "ok\nok\nok\nposition 65531,3\nok\n");
+    EXPECT_EQ(child.out, "ok\nok\nok\nmoved 1\nok\nposition 65531,3\nok\n"
+                         "full 1 moved 0 window 0,0 1024x768\n");
 }
 
 int quitCalls = 0;
