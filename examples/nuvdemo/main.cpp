@@ -53,8 +53,18 @@ void Usage() {
         "  --click    WAV played on mouse clicks and hits; --shot: WAV played on Space\n"
         "  --no-sound play silently\n"
         "  --fps      frame cap (default 60); --seconds: quit after N seconds\n"
+#if defined(NUV_PLATFORM_QNX)
+        "Relative paths are taken from the directory the program is started in,\n"
+        "which the library leaves as it is.\n"
+#elif defined(NUV_PLATFORM_BEOS)
         "Relative paths are taken from the program's directory, which the library\n"
-        "makes current when the program is started by a relative path.\n");
+        "makes current.\n"
+#else
+        "Relative paths are taken from the current directory, which the library\n"
+        "makes the program's directory when the program is started by a relative\n"
+        "path.\n"
+#endif
+    );
 }
 
 enum class Parsed { Run, Help, Bad };
