@@ -107,9 +107,10 @@ void CallCleanup() {
         cleanup();
 }
 
-// A pending keypad Enter switch, taken once.
+// A pending keypad Enter switch, taken once, on the game's thread: a hook's
+// thread cannot replace the backend that runs it.
 void TakeToggle() {
-    if (__atomic_exchange_n(&togglefullscreen, 0, __ATOMIC_ACQ_REL))
+    if (!Nuv_InHookThread() && __atomic_exchange_n(&togglefullscreen, 0, __ATOMIC_ACQ_REL))
         Nuv_ScreenSetFullscreen(!Full());
 }
 
@@ -228,6 +229,7 @@ int32_t Nuv_ScreenDirectBlit(int32_t pace) {
     pacer.Start();
     if (!s)
         return 0;
+    Nuv_ScreenTakeHookRects(s->region);
     if (!pacer.SkipPending()) {
         const int32_t scale = Nuv_LoadShared(s->d_scale);
         if (scale != 1 && s->d_depth == 8 && Full()) {
@@ -253,6 +255,12 @@ int32_t Nuv_ScreenDirectBlit(int32_t pace) {
 }
 
 bool Nuv_ScreenCreate(const char* title, int32_t width, int32_t height, int32_t depth) {
+    if (Nuv_ScreenRefusedInHook("Nuv_ScreenCreate"))
+        return false;
+    if (!title) {
+        std::printf("Nuv_ScreenCreate: no title\n");
+        return false;
+    }
     std::printf("Create %d x %d x %d\n", width, height, depth);
     if (depth != 8 && depth != 16)
         Nuv_Debugger("ACK!  depth!=8!");
@@ -268,7 +276,7 @@ bool Nuv_ScreenCreate(const char* title, int32_t width, int32_t height, int32_t 
         s->buffer = static_cast<uint8_t*>(std::malloc(size_t(height) * size_t(s->pitch)));
         s->mode = int32_t(space);
         s->scale = 1;
-        s->title = strdup(title ? title : "");
+        s->title = strdup(title);
         s->region = new (std::nothrow) Nuv_Region();
         if (Nuv_MTBlitter) {
             s->bitmaplock = new (std::nothrow) Nuv_Benaphore("Bitmap sem");
@@ -323,7 +331,7 @@ bool Nuv_ScreenShow(bool show) {
 
 void Nuv_ScreenClose(void) {
     Nuv_ScreenDesc* s = Nuv_Screen;
-    if (!s)
+    if (!s || Nuv_ScreenRefusedInHook("Nuv_ScreenClose"))
         return;
     if (s->blitthread) {
         s->blitdone->Lock();
@@ -333,6 +341,7 @@ void Nuv_ScreenClose(void) {
     }
     CallCleanup();
     CloseBackend(s, true);
+    Nuv_ScreenTakeHookRects(nullptr);
     // The record owns its back buffer: leaving it would leak one per screen.
     std::free(s->buffer);
     delete s->region;
@@ -345,16 +354,14 @@ void Nuv_ScreenClose(void) {
 }
 
 void Nuv_ScreenFlip(void) {
+    if (!Nuv_Screen || Nuv_ScreenRefusedInHook("Nuv_ScreenFlip"))
+        return;
+    Nuv_ScreenQuitStep(__atomic_load_n(&quiting, __ATOMIC_ACQUIRE) != 0);
+    TakeToggle();
+    // The quit hook may have closed the screen.
     Nuv_ScreenDesc* s = Nuv_Screen;
     if (!s)
         return;
-    if (__atomic_load_n(&quiting, __ATOMIC_ACQUIRE)) {
-        Nuv_EventVoidFunc quit = Nuv_HookRead(Nuv_EventQuit);
-        if (!quit)
-            Nuv_ExitProcess(0);
-        quit();
-    }
-    TakeToggle();
     if (s->blitthread) {
         s->bitmaplock->Lock();
         s->blitdone->Lock();
@@ -435,6 +442,9 @@ void Nuv_ScreenDirectReleaseBuffer(void) {
 bool Nuv_ScreenSetFullscreen(bool on) {
     if (int32_t(on) == Full())
         return on;
+    // The switch replaces the backend, and with it the hook's thread.
+    if (Nuv_ScreenRefusedInHook("Nuv_ScreenSetFullscreen"))
+        return false;
     Nuv_ScreenDesc* s = Nuv_Screen;
     if (!s) {
         __atomic_store_n(&Nuv_ScreenFull, int32_t(on), __ATOMIC_RELEASE);
@@ -511,7 +521,7 @@ void Nuv_ScreenSetColorList(const Nuv_ColorEntry* colours, int32_t first, int32_
         return;
     TakeToggle();
     LoadColors(colours, first, count);
-    if (Full() || !update)
+    if (Full() || !update || Nuv_ScreenRefusedInHook("Nuv_ScreenSetColorList"))
         return;
     if (Nuv_LoadShared(s->locked))
         Nuv_ScreenAddModifiedRect(-1, 0, 0, 0);

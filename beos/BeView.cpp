@@ -96,6 +96,8 @@ void Nuv_BeView::Draw(BRect update) {
     if (!redraw)
         return;
     const int32_t scale = Nuv_LoadShared(desc->d_scale);
+    // The window's thread runs a hook meanwhile.
+    Nuv_HookThreadScope hooks;
     Nuv_RectStruct r = {int32_t(update.left / float(scale)), int32_t(update.top / float(scale)),
                         int32_t(update.right / float(scale)),
                         int32_t(update.bottom / float(scale))};
@@ -117,6 +119,7 @@ int32 Nuv_BeView::sTask(void* view) {
 }
 
 int32 Nuv_BeView::Task() {
+    Nuv_HookThreadScope hooks;
     uint32 lastbuttons = 0, leavebuttons = 0;
     bool inside = false;
     int32 phase = 0;

@@ -30,6 +30,11 @@ void SShook(void* cookie, void* buffer, size_t byteCount, BStreamingGameSound*) 
 // engine's 44100 Hz 16-bit stereo.
 Nuv_SoundStream* Nuv_SoundStreamCreate(int32_t, int32_t, int32_t, Nuv_SoundStreamFillFunc fill,
                                        void* user) {
+    // The audio thread would call it for every buffer.
+    if (fill == nullptr) {
+        std::printf("Couldn't start sound streamer\n");
+        return nullptr;
+    }
     auto* stream = static_cast<Nuv_SoundStream*>(std::calloc(1, sizeof(Nuv_SoundStream)));
     if (stream == nullptr)
         return nullptr;

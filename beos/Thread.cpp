@@ -29,7 +29,9 @@ BLocker& threadListLock = *new BLocker("Nuv_ThreadList");
 // otherwise leave the list empty in between, and the application would
 // quit with the new thread about to run.
 Nuv_ThreadHandle Nuv_ThreadSpawn(Nuv_ThreadFunc fn, const char* name, void* arg) {
-    auto* record = static_cast<Nuv_ThreadRecord*>(std::malloc(sizeof(Nuv_ThreadRecord)));
+    // Without a function the thread would have nothing to run.
+    auto* record =
+        fn ? static_cast<Nuv_ThreadRecord*>(std::malloc(sizeof(Nuv_ThreadRecord))) : nullptr;
     bool listed = false;
     if (record != nullptr) {
         record->thread = -1;

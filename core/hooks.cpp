@@ -32,6 +32,8 @@ template <typename T> void Store(T& slot, T value) {
     __atomic_store_n(&slot, value, __ATOMIC_RELEASE);
 }
 
+thread_local int hookDepth = 0;
+
 void UpdateMouseEnabled() {
     bool enabled = Nuv_HookRead(Nuv_EventMouseMove) != nullptr &&
                    Nuv_HookRead(Nuv_EventMouseButton) != nullptr;
@@ -71,4 +73,16 @@ void Nuv_HookSetEventQuit(Nuv_EventVoidFunc fn) {
 }
 void Nuv_HookSetEventRedraw(Nuv_EventRedrawFunc fn) {
     Store(Nuv_EventRedraw, fn);
+}
+
+bool Nuv_InHookThread() {
+    return hookDepth > 0;
+}
+
+Nuv_HookThreadScope::Nuv_HookThreadScope() {
+    hookDepth++;
+}
+
+Nuv_HookThreadScope::~Nuv_HookThreadScope() {
+    hookDepth--;
 }

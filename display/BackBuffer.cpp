@@ -1,13 +1,15 @@
 // The Linux and BeOS back-buffer swap: handing in the current buffer again
-// changes nothing, not even the pitch.
+// changes nothing, not even the pitch. No buffer, or rows shorter than the
+// picture, is refused: the conversions would read outside it.
 
 #include <cstdlib>
 
 #include "NuvLib/Screen.h"
+#include "display/ScreenCommon.h"
 
 bool Nuv_ScreenSetBackBuffer(void* buffer, int32_t pitch) {
     Nuv_ScreenDesc* s = Nuv_Screen;
-    if (!s) {
+    if (!s || !Nuv_ScreenBackBufferFits(s, buffer, pitch)) {
         return false;
     }
     if (buffer != s->buffer) {

@@ -26,9 +26,6 @@ void Nuv_BackendResize(void* backend, int32_t width, int32_t height);
 void Nuv_BackendWarpPointer(void* backend, int32_t x, int32_t y);
 // The window was asked to close.
 bool Nuv_BackendCloseRequested();
-// The calling thread is the backend's input thread, that is, inside a hook:
-// presenting from there is refused.
-bool Nuv_BackendOnInputThread(void* backend);
 
 // Offered by the screen code to backends.
 // Resizes the window for `scale` (1 or 2) and puts it into effect; the

@@ -4,9 +4,8 @@
 
 #include "NuvLib/Core.h"
 #include "NuvLib/Screen.h"
-#include "core/Hooks.h"
-#include "core/Process.h"
 #include "display/Backend.h"
+#include "display/ScreenCommon.h"
 
 Nuv_FramePacer& Nuv_ScreenPacer() {
     static Nuv_FramePacer pacer({Nuv_TimeValueMS, Nuv_TimeSleepMS});
@@ -16,6 +15,9 @@ Nuv_FramePacer& Nuv_ScreenPacer() {
 int32_t Nuv_ScreenDirectBlit(int32_t pace) {
     Nuv_FramePacer& pacer = Nuv_ScreenPacer();
     pacer.Start();
+    if (Nuv_Screen) {
+        Nuv_ScreenTakeHookRects(Nuv_Screen->region);
+    }
     if (!pacer.SkipPending() && Nuv_Screen && Nuv_Screen->backend) {
         Nuv_BackendBlit(Nuv_Screen->backend);
     }
@@ -25,24 +27,14 @@ int32_t Nuv_ScreenDirectBlit(int32_t pace) {
     return pacer.EndFrame();
 }
 
-bool Nuv_ScreenRefusedInHook(const char* function) {
-    if (!Nuv_Screen->backend || !Nuv_BackendOnInputThread(Nuv_Screen->backend)) {
-        return false;
-    }
-    std::printf("%s: refused in a hook\n", function);
-    return true;
-}
-
 void Nuv_ScreenFlip(void) {
     if (!Nuv_Screen || Nuv_ScreenRefusedInHook("Nuv_ScreenFlip")) {
         return;
     }
-    if (Nuv_BackendCloseRequested()) {
-        Nuv_EventVoidFunc quit = Nuv_HookRead(Nuv_EventQuit);
-        if (!quit) {
-            Nuv_ExitProcess(0);
-        }
-        quit();
+    Nuv_ScreenQuitStep(Nuv_BackendCloseRequested());
+    // The quit hook may have closed the screen.
+    if (!Nuv_Screen) {
+        return;
     }
     Nuv_BackBufferDesc desc;
     Nuv_ScreenGetBackBuffer(&desc);

@@ -50,11 +50,6 @@ class Nuv_FramePacer {
 // The pacer of Nuv_ScreenFlip; tests replace it to run on their own clock.
 Nuv_FramePacer& Nuv_ScreenPacer();
 
-// Presenting from a hook, on the input thread that holds the connection,
-// would race the game's own presentation: refused with a line naming the
-// function. True when refused.
-bool Nuv_ScreenRefusedInHook(const char* function);
-
 // Presents unless a skip is pending; with `pace` nonzero also paces the
 // frame and returns how far it is ahead of the schedule, else returns 0.
 int32_t Nuv_ScreenDirectBlit(int32_t pace);

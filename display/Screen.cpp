@@ -39,6 +39,7 @@ constexpr int32_t kMaxSide = 16383;
 
 // Frees what the record owns besides the backend; no screen is left.
 void Discard(Nuv_ScreenDesc* s) {
+    Nuv_ScreenTakeHookRects(nullptr);
     std::free(s->d_buffer);
     std::free(s->buffer);
     delete s->region;
@@ -55,6 +56,13 @@ void Nuv_ScreenSetPal8Channels(uint32_t redMask, uint32_t greenMask, uint32_t bl
 }
 
 bool Nuv_ScreenCreate(const char* title, int32_t width, int32_t height, int32_t depth) {
+    if (Nuv_ScreenRefusedInHook("Nuv_ScreenCreate")) {
+        return false;
+    }
+    if (!title) {
+        std::printf("Nuv_ScreenCreate: no title\n");
+        return false;
+    }
     if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) {
         std::printf("Nuv_ScreenCreate: bad size %dx%d\n", width, height);
         return false;
@@ -105,6 +113,9 @@ void Nuv_ScreenClose(void) {
     Nuv_ScreenDesc* s = Nuv_Screen;
     if (!s) {
         std::printf("Nuv_ScreenClose: Unimplemented\n");
+        return;
+    }
+    if (Nuv_ScreenRefusedInHook("Nuv_ScreenClose")) {
         return;
     }
     if (s->backend) {

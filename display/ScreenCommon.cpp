@@ -1,7 +1,12 @@
 #include "display/ScreenCommon.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <new>
 
+#include "core/Hooks.h"
+#include "core/Process.h"
 #include "display/Backend.h"
 
 Nuv_ScreenDesc* Nuv_Screen = nullptr;
@@ -17,7 +22,60 @@ int32_t Component(int32_t value) {
     return std::min(std::max(value, 0), 255);
 }
 
+// The rectangles hooks marked since the last presentation, newest first.
+struct HookRect {
+    Nuv_RectStruct rect;
+    HookRect* next;
+};
+std::atomic<HookRect*> hookRects{nullptr};
+
+std::atomic<bool> inQuitHook{false};
+
 } // namespace
+
+bool Nuv_ScreenRefusedInHook(const char* function) {
+    if (!Nuv_InHookThread()) {
+        return false;
+    }
+    std::printf("%s: refused in a hook\n", function);
+    return true;
+}
+
+void Nuv_ScreenTakeHookRects(Nuv_Region* region) {
+    HookRect* newest = hookRects.exchange(nullptr, std::memory_order_acquire);
+    HookRect* oldest = nullptr;
+    while (newest) {
+        HookRect* next = newest->next;
+        newest->next = oldest;
+        oldest = newest;
+        newest = next;
+    }
+    while (oldest) {
+        HookRect* next = oldest->next;
+        if (region) {
+            const Nuv_RectStruct& r = oldest->rect;
+            region->AddRect(r.left, r.top, r.right, r.bottom);
+        }
+        delete oldest;
+        oldest = next;
+    }
+}
+
+void Nuv_ScreenQuitStep(bool closeRequested, void (*beforeHook)()) {
+    if (!closeRequested || inQuitHook.load()) {
+        return;
+    }
+    Nuv_EventVoidFunc quit = Nuv_HookRead(Nuv_EventQuit);
+    if (!quit) {
+        Nuv_ExitProcess(0);
+    }
+    if (beforeHook) {
+        beforeHook();
+    }
+    inQuitHook = true;
+    quit();
+    inQuitHook = false;
+}
 
 void Nuv_ScreenFillColorTables(const Nuv_ColorEntry* colours, int32_t first, int32_t count) {
     Nuv_ScreenDesc* s = Nuv_Screen;
@@ -41,10 +99,22 @@ void Nuv_ScreenAddModifiedRect(int32_t left, int32_t top, int32_t right, int32_t
         return;
     }
     if (left == -1) {
-        s->region->AddRect(0, 0, s->width, s->height);
-    } else {
-        s->region->AddRect(left, top, right, bottom);
+        left = top = 0;
+        right = s->width;
+        bottom = s->height;
     }
+    // A hook's mark must not touch the region the game's thread presents
+    // from: it waits in a list of its own, pushed without a lock.
+    if (Nuv_InHookThread()) {
+        if (HookRect* mark = new (std::nothrow) HookRect{{left, top, right, bottom}, nullptr}) {
+            mark->next = hookRects.load(std::memory_order_relaxed);
+            while (!hookRects.compare_exchange_weak(mark->next, mark, std::memory_order_release,
+                                                    std::memory_order_relaxed)) {
+            }
+        }
+        return;
+    }
+    s->region->AddRect(left, top, right, bottom);
 }
 
 void Nuv_ScreenSetMaxFPS(int32_t fps) {

@@ -20,4 +20,26 @@ void Nuv_ScreenDescribeBackBuffer(const Nuv_ScreenDesc* screen, Nuv_BackBufferDe
 // held; false without a screen.
 bool Nuv_ScreenTakeBackBuffer(Nuv_BackBufferDesc* desc);
 
+// A back buffer handed in must exist and have rows at least as long as the
+// picture: the conversions read `width` bytes of each row.
+inline bool Nuv_ScreenBackBufferFits(const Nuv_ScreenDesc* s, const void* buffer, int32_t pitch) {
+    return buffer && pitch >= s->width;
+}
+
+// A hook may not present, close or create the screen: the input thread it
+// runs on would tear down or race what the game's thread uses. Prints
+// "<function>: refused in a hook" there and returns true.
+bool Nuv_ScreenRefusedInHook(const char* function);
+
+// Rectangles a hook marked wait outside the record until the next
+// presentation takes them into `region`, on the presenting thread; with a
+// null region they are dropped (the screen closes).
+void Nuv_ScreenTakeHookRects(Nuv_Region* region);
+
+// The start of every flip: when the window was asked to close, calls the
+// quit hook (beforeHook first, when given), or ends the process without
+// one. A flip the quit hook makes goes on without calling it again, so that
+// its last frame is presented.
+void Nuv_ScreenQuitStep(bool closeRequested, void (*beforeHook)() = nullptr);
+
 #endif

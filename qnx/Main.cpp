@@ -12,6 +12,7 @@
 
 #include "NuvLib/Core.h"
 #include "NuvLib/QNX.h"
+#include "core/Hooks.h"
 #include "core/Process.h"
 #include "core/ThreadTable.h"
 #include "qnx/AppPath.h"
@@ -125,6 +126,8 @@ int Nuv_Main(int argc, char** argv, Nuv_GameMainFunc gameMain) {
         Nuv_Debugger("Could not create main window.");
     PtAppAddInput(Nuv_App, getpid(), Nuv_msg_handler, nullptr);
     SetMsgThread(pthread_self());
+    // This thread runs every hook.
+    Nuv_HookThreadScope hooks;
     Nuv_ThreadHandle game = Nuv_ThreadSpawn(Nuv_MainTask, "MainThread", nullptr);
     // Without the game's thread nothing would ever end the loop.
     if (game == 0)

@@ -12,6 +12,7 @@
 #include "NuvLib/Pixmap.h"
 #include "core/Process.h"
 #include "display/Present.h"
+#include "display/ScreenCommon.h"
 #include "qnx/PhScreen.h"
 #include "qnx/Requests.h"
 
@@ -68,6 +69,7 @@ int32_t Present(int32_t pace) {
     Nuv_ScreenDesc* s = Nuv_PhScreen();
     if (!s)
         return 0;
+    Nuv_ScreenTakeHookRects(s->region);
     if (!pacer.SkipPending()) {
         PgSetRegion(WindowRid());
         if (s->region->CountRects() > 0) {

@@ -13,6 +13,7 @@
 #include "core/Hooks.h"
 #include "display/KeyTable.h"
 #include "display/PicturePoint.h"
+#include "display/ScreenCommon.h"
 #include "qnx/PhScreen.h"
 #include "qnx/Requests.h"
 
@@ -246,6 +247,7 @@ int WindowCallback(PtWidget_t*, void*, PtCallbackInfo_t* info) {
 // window manager's close was that window's: a new screen starts without it.
 void CloseScreen(Nuv_ScreenDesc* s) {
     __atomic_store_n(&Nuv_ScreenFull, 0, __ATOMIC_RELAXED);
+    Nuv_ScreenTakeHookRects(nullptr);
     if (auto* w = static_cast<PtWidget_t*>(s->backend)) {
         if (PtWidgetIsRealized(w))
             PtUnrealizeWidget(w);

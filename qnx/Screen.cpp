@@ -35,6 +35,12 @@ void CallHook(Nuv_EventVoidFunc& slot) {
 } // namespace
 
 bool Nuv_ScreenCreate(const char* title, int32_t width, int32_t height, int32_t depth) {
+    if (Nuv_ScreenRefusedInHook("Nuv_ScreenCreate"))
+        return false;
+    if (!title) {
+        std::printf("Nuv_ScreenCreate: no title\n");
+        return false;
+    }
     if (Nuv_PhScreen()) {
         std::printf("ACK! Nuv_Screen already exists!\n");
         std::fflush(stdout);
@@ -53,7 +59,7 @@ bool Nuv_ScreenCreate(const char* title, int32_t width, int32_t height, int32_t 
     s->pitch = s->width = width;
     s->height = height;
     s->depth = depth;
-    s->title = strdup(title ? title : "");
+    s->title = strdup(title);
     s->scale = 1;
     s->posy = s->posx = 40;
     s->cursor = 1;
@@ -88,21 +94,19 @@ bool Nuv_ScreenShow(bool show) {
 }
 
 void Nuv_ScreenClose(void) {
+    if (Nuv_ScreenRefusedInHook("Nuv_ScreenClose"))
+        return;
     CallHook(Nuv_EventCleanup);
     Nuv_SendRequest(Nuv_RequestCloseScreen);
 }
 
 void Nuv_ScreenFlip(void) {
-    if (Nuv_PhQuitRequested()) {
-        Nuv_EventVoidFunc quit = Nuv_HookRead(Nuv_EventQuit);
-        if (!quit) {
-            std::fflush(stdout);
-            Nuv_ExitProcess(0);
-        }
-        // The record is freed on the Photon thread, which may still hold it.
-        Nuv_PhLeaveScreen();
-        quit();
-    }
+    // On the Photon thread the request would be served in place, and the
+    // sleep after it would stall every event and request.
+    if (Nuv_ScreenRefusedInHook("Nuv_ScreenFlip"))
+        return;
+    // The record is freed on the Photon thread, which may still hold it.
+    Nuv_ScreenQuitStep(Nuv_PhQuitRequested(), Nuv_PhLeaveScreen);
     const int32_t ahead = Nuv_SendRequest(Nuv_RequestFlip);
     if (ahead > 0)
         Nuv_TimeSleepMS(ahead);
@@ -121,7 +125,7 @@ void Nuv_ScreenReleaseBackBuffer(void) {
 
 bool Nuv_ScreenSetBackBuffer(void* buffer, int32_t pitch) {
     Nuv_ScreenDesc* s = Nuv_PhScreen();
-    if (!s)
+    if (!s || !Nuv_ScreenBackBufferFits(s, buffer, pitch))
         return false;
     if (s->buffer != buffer)
         std::free(s->buffer);
@@ -135,6 +139,9 @@ void Nuv_ScreenSetColorList(const Nuv_ColorEntry* colours, int32_t first, int32_
     if (!Nuv_PhScreen())
         return;
     Nuv_ScreenFillColorTables(colours, first, count);
+    // From a hook Photon gets the palette, without presenting.
+    if (update && Nuv_ScreenRefusedInHook("Nuv_ScreenSetColorList"))
+        update = 0;
     Nuv_SendRequest(Nuv_RequestSetColorList, update);
 }
 

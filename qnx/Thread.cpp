@@ -46,7 +46,9 @@ void* Nuv_ThreadStart(void* argument) {
 // first act: a spawner that ends at once would otherwise find the list
 // empty and end the process before its new thread was counted.
 Nuv_ThreadHandle Nuv_ThreadSpawn(Nuv_ThreadFunc fn, const char*, void* arg) {
-    auto* record = static_cast<Nuv_ThreadRecord*>(std::calloc(1, sizeof(Nuv_ThreadRecord)));
+    // Without a function the thread would have nothing to run.
+    auto* record =
+        fn ? static_cast<Nuv_ThreadRecord*>(std::calloc(1, sizeof(Nuv_ThreadRecord))) : nullptr;
     Nuv_ThreadHandle handle = 0;
     if (record != nullptr) {
         record->func = fn;

@@ -27,7 +27,8 @@ void* Start(void* record) {
 
 Nuv_ThreadHandle Nuv_ThreadSpawn(Nuv_ThreadFunc fn, const char* name, void* arg) {
     Nuv_ThreadHandle handle = 0;
-    auto* record = static_cast<StartRecord*>(std::malloc(sizeof(StartRecord)));
+    // Without a function the thread would have nothing to run.
+    auto* record = fn ? static_cast<StartRecord*>(std::malloc(sizeof(StartRecord))) : nullptr;
     if (record != nullptr) {
         *record = {fn, arg, {}};
         if (name != nullptr)

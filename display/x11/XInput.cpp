@@ -39,7 +39,7 @@ int32_t Nuv_XScreen::sTask(void* argument) {
 }
 
 int32_t Nuv_XScreen::Task() {
-    MarkInputThread();
+    Nuv_HookThreadScope hooks;
     while (running) {
         EndOnPendingSignal();
         Lock();

@@ -76,7 +76,6 @@ void SetNetWMProperties(Display* display, Window w, const char* title) {
 // The connection lock as this thread holds it: which screen's, how often.
 thread_local const Nuv_XScreen* heldBy = nullptr;
 thread_local int heldCount = 0;
-thread_local const Nuv_XScreen* inputThreadOf = nullptr;
 
 // Key repeat is a setting of the whole X display, which outlives the game:
 // when Show turned it off, every way the process ends turns it on again.
@@ -457,14 +456,6 @@ void Nuv_XScreen::Unlock() {
     }
 }
 
-bool Nuv_XScreen::OnInputThread() const {
-    return inputThreadOf == this;
-}
-
-void Nuv_XScreen::MarkInputThread() {
-    inputThreadOf = this;
-}
-
 void* Nuv_BackendCreate(const char* title, int32_t width, int32_t height, int32_t depth) {
     Nuv_XScreen* xs = new (std::nothrow) Nuv_XScreen(title, width, height, depth);
     if (xs && xs->failed) {
@@ -507,10 +498,6 @@ void Nuv_BackendWarpPointer(void* backend, int32_t x, int32_t y) {
     xs->Lock();
     XWarpPointer(xs->display, None, xs->window, 0, 0, 0, 0, x, y);
     xs->Unlock();
-}
-
-bool Nuv_BackendOnInputThread(void* backend) {
-    return static_cast<Nuv_XScreen*>(backend)->OnInputThread();
 }
 
 bool Nuv_BackendCloseRequested() {

@@ -30,9 +30,6 @@ class Nuv_XScreen {
     // already only counts.
     void Lock();
     void Unlock();
-    // The calling thread is this screen's input thread.
-    bool OnInputThread() const;
-    void MarkInputThread();
 
     static int32_t sTask(void* argument);
     // At each poll: after a signal that ends the process, restores the key repeat

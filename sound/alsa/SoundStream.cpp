@@ -258,6 +258,11 @@ using namespace nuv;
 Nuv_SoundStream* Nuv_SoundStreamCreate(int32_t, int32_t, int32_t, Nuv_SoundStreamFillFunc fill,
                                        void* user) {
     Progress("Nuv_SoundStreamCreate\n");
+    // The stream's thread would call it for every block.
+    if (fill == nullptr) {
+        Say(stdout, "Nuv_SoundStreamCreate: no fill function\n");
+        return nullptr;
+    }
     auto* device = static_cast<SoundStreamDevice*>(calloc(1, sizeof(SoundStreamDevice)));
     auto* stream = static_cast<Nuv_SoundStream*>(calloc(1, sizeof(Nuv_SoundStream)));
     Nuv_Lock* lock = Nuv_LockCreate();

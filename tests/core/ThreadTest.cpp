@@ -179,6 +179,13 @@ TEST(Thread, SpawnThatCannotStartReturnsZeroAndSaysSo) {
     EXPECT_EQ(child.out, "Nuv_ThreadSpawn: unimplemented\n");
 }
 
+// A thread without a function would have nothing to run.
+TEST(Thread, SpawnWithoutAFunctionReturnsZeroAndSaysSo) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Nuv_ThreadSpawn(nullptr, "t", nullptr), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Nuv_ThreadSpawn: unimplemented\n");
+}
+
 // The threads of this process.
 int TaskCount() {
     int count = 0;

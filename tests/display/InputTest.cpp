@@ -380,7 +380,8 @@ TEST_F(InputTest, WarpMovesThePointerInWindowPixels) {
 }
 
 // A hook may use the screen calls that need the connection its thread
-// already holds; presenting from a hook is refused with a line.
+// already holds; presenting, closing and creating from a hook are refused
+// with a line, and the screen goes on for the game's thread.
 TEST_F(InputTest, HooksMoveThePointerAndCannotFlip) {
     ChildResult child = RunInChild(
         [] {
@@ -393,7 +394,8 @@ TEST_F(InputTest, HooksMoveThePointerAndCannotFlip) {
                     Nuv_ScreenFlip();
                     const Nuv_ColorEntry colour = {1, 2, 3};
                     Nuv_ScreenSetColorList(&colour, 0, 1, 1);
-                    handled = 1;
+                    Nuv_ScreenClose();
+                    handled = Nuv_ScreenCreate("Other", 8, 8, 8) ? 2 : 1;
                 }
             });
             Nuv_ScreenCreate("NuvTest", kWidth, kHeight, 8);
@@ -418,14 +420,83 @@ TEST_F(InputTest, HooksMoveThePointerAndCannotFlip) {
             Nuv_ScreenAddModifiedRect(-1, 0, 0, 0);
             Nuv_ScreenFlip();
             Nuv_ScreenClose();
-            return handled && x == 30 && y == 20 && attributes.width == kWidth * 2 ? 0 : 1;
+            return handled == 1 && x == 30 && y == 20 && attributes.width == kWidth * 2 ? 0 : 1;
         },
         10000);
     EXPECT_FALSE(child.timedOut);
     EXPECT_TRUE(child.exited);
     EXPECT_EQ(child.status, 0) << child.out;
     EXPECT_EQ(child.out, "d_depth=32\nNuv_ScreenFlip: refused in a hook\n"
-                         "Nuv_ScreenSetColorList: refused in a hook\n");
+                         "Nuv_ScreenSetColorList: refused in a hook\n"
+                         "Nuv_ScreenClose: refused in a hook\n"
+                         "Nuv_ScreenCreate: refused in a hook\n");
+}
+
+// The pixel of the library's window at (x, y), read through a connection
+// of the caller's.
+uint32_t WindowPixel(Display* d, int x, int y) {
+    XImage* image = XGetImage(d, Backend()->window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) {
+        return 0;
+    }
+    const uint32_t pixel = static_cast<uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFF;
+    XDestroyImage(image);
+    return pixel;
+}
+
+// A move hook marks the pointer's square while the game flips without
+// marking anything: only those squares are presented, with no race between
+// the hook's marks and the presentation.
+TEST_F(InputTest, MarksFromAMoveHookArePresented) {
+    ChildResult child = RunInChild(
+        [] {
+            static std::atomic<int> moves{0};
+            SetAllHooks(nullptr, nullptr, nullptr, nullptr);
+            Nuv_HookSetEventMouseMove([](int32_t x, int32_t y) {
+                Nuv_ScreenAddModifiedRect(x - 1, y - 1, x + 2, y + 2);
+                moves++;
+            });
+            Nuv_ScreenCreate("NuvTest", kWidth, kHeight, 8);
+            const Nuv_ColorEntry colours[2] = {{0, 0, 0}, {255, 0, 0}};
+            Nuv_ScreenSetColorList(colours, 0, 2, 0);
+            Nuv_ScreenShow(true);
+            Nuv_ScreenClear(0);
+            Nuv_ScreenAddModifiedRect(-1, 0, 0, 0);
+            UnpacedFlips unpaced;
+            Nuv_ScreenFlip();
+            Nuv_ScreenClear(1);
+            SyncLibrary();
+            Display* d = XOpenDisplay(nullptr);
+            int rootX, rootY;
+            Window childWindow;
+            XTranslateCoordinates(d, Backend()->window, DefaultRootWindow(d), 0, 0, &rootX, &rootY,
+                                  &childWindow);
+            // Back and forth along row 10, flipping all the while.
+            constexpr int kMoves = 400;
+            for (int i = 0; i < kMoves; i++) {
+                XTestFakeMotionEvent(d, DefaultScreen(d), rootX + 10 + i % 40, rootY + 10,
+                                     CurrentTime);
+                XFlush(d);
+                Nuv_ScreenFlip();
+            }
+            XTestFakeMotionEvent(d, DefaultScreen(d), rootX + 30, rootY + 30, CurrentTime);
+            XSync(d, False);
+            for (int i = 0; i < 1000 && WindowPixel(d, 30, 30) != 0xFF0000; i++) {
+                Nuv_ScreenFlip();
+                Nuv_TimeSleepMS(2);
+            }
+            const bool marked = WindowPixel(d, 30, 30) == 0xFF0000 &&
+                                WindowPixel(d, 10, 10) == 0xFF0000 &&
+                                WindowPixel(d, 49, 10) == 0xFF0000;
+            const bool unmarked = WindowPixel(d, 5, 40) == 0 && WindowPixel(d, 60, 10) == 0;
+            XCloseDisplay(d);
+            Nuv_ScreenClose();
+            return marked && unmarked && moves > 0 ? 0 : 1;
+        },
+        20000);
+    EXPECT_FALSE(child.timedOut);
+    EXPECT_TRUE(child.exited);
+    EXPECT_EQ(child.status, 0) << child.out << child.err;
 }
 
 TEST_F(InputTest, ExposeAsksForARedraw) {
@@ -515,6 +586,37 @@ TEST_F(InputTest, CloseRequestCallsTheQuitHookAtEveryFlip) {
     });
     EXPECT_TRUE(child.exited);
     EXPECT_EQ(child.status, 0) << child.out;
+}
+
+// A game shows a last frame from its quit hook: the hook's flip presents
+// it and does not call the hook again; the next flip of the game does.
+TEST_F(InputTest, AQuitHookThatFlipsShowsItsLastFrame) {
+    ChildResult child = RunInChild([] {
+        HookRecorder::Get().Install();
+        Nuv_HookSetEventQuit([] {
+            gQuitCalls++;
+            Nuv_ScreenClear(1);
+            Nuv_ScreenAddModifiedRect(-1, 0, 0, 0);
+            Nuv_ScreenFlip();
+        });
+        Nuv_ScreenCreate("NuvTest", kWidth, kHeight, 8);
+        const Nuv_ColorEntry colours[2] = {{0, 0, 0}, {0, 0, 255}};
+        Nuv_ScreenSetColorList(colours, 0, 2, 0);
+        Nuv_ScreenShow(true);
+        FreshSchedule();
+        SendDelete(Backend()->window);
+        if (!FlipUntilQuit(1) || gQuitCalls != 1) {
+            return 1;
+        }
+        SyncLibrary();
+        Display* d = XOpenDisplay(nullptr);
+        const uint32_t pixel = WindowPixel(d, kWidth / 2, kHeight / 2);
+        XCloseDisplay(d);
+        Nuv_ScreenFlip();
+        return pixel == 0x0000FF && gQuitCalls == 2 ? 0 : 2;
+    });
+    EXPECT_TRUE(child.exited);
+    EXPECT_EQ(child.status, 0) << child.out << child.err;
 }
 
 TEST_F(InputTest, CloseRequestWithoutQuitHookEndsTheProcess) {

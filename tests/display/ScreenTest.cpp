@@ -177,6 +177,26 @@ TEST_F(ScreenTest, SetBackBufferTakesOwnership) {
     // double free otherwise.
 }
 
+// No buffer, or rows shorter than the picture, would make the conversions
+// read outside it: refused, and the screen keeps its own.
+TEST_F(ScreenTest, BadBackBuffersAreRefused) {
+    uint8_t* own = Nuv_Screen->buffer;
+    std::vector<uint8_t> other(kWidth * kHeight);
+    const struct {
+        void* buffer;
+        int32_t pitch;
+    } bad[] = {
+        {nullptr, kWidth}, {other.data(), 0}, {other.data(), -kWidth}, {other.data(), kWidth - 1}};
+    for (const auto& b : bad) {
+        SCOPED_TRACE(b.pitch);
+        EXPECT_FALSE(Nuv_ScreenSetBackBuffer(b.buffer, b.pitch));
+        EXPECT_EQ(Nuv_Screen->buffer, own);
+        EXPECT_EQ(Nuv_Screen->pitch, kWidth);
+    }
+    Nuv_ScreenAddModifiedRect(-1, 0, 0, 0);
+    Nuv_ScreenFlip();
+}
+
 TEST_F(ScreenTest, ClearSetsTheBackBufferOnly) {
     Nuv_ScreenClear(0x5A);
     for (int i = 0; i < kWidth * kHeight; i++) {
@@ -286,7 +306,7 @@ TEST_F(ScreenTest, ASecondCreateClosesTheFirstScreen) {
     EXPECT_EQ(Nuv_Screen, nullptr);
 }
 
-TEST_F(ScreenTest, BadSizesAreRefused) {
+TEST_F(ScreenTest, BadSizesAndNoTitleAreRefused) {
     Nuv_ScreenClose();
     const struct {
         int32_t width, height;
@@ -300,6 +320,10 @@ TEST_F(ScreenTest, BadSizesAreRefused) {
                                                               std::to_string(size.height) + "\n");
         EXPECT_EQ(Nuv_Screen, nullptr);
     }
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(Nuv_ScreenCreate(nullptr, kWidth, kHeight, 8));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Nuv_ScreenCreate: no title\n");
+    EXPECT_EQ(Nuv_Screen, nullptr);
     // The largest width allowed, one row high.
     EXPECT_EQ(CreateScreen(16383, 1), "d_depth=32\n");
 }

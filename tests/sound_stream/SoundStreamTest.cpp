@@ -167,6 +167,14 @@ std::string OpenError() {
     return snd_strerror(err);
 }
 
+// The stream's thread would call a null fill function for every block.
+TEST(SoundStream, NoFillFunctionGivesNull) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Nuv_SoundStreamCreate(44100, 16, 2, nullptr, nullptr), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Nuv_SoundStreamCreate\nNuv_SoundStreamCreate: no fill function\n");
+}
+
 TEST(SoundStream, DeviceThatCannotBeOpenedGivesNull) {
     nuv_test::AlsaTestHome home;
     home.UseConfig("pcm.!default { type hw card 99 }\n");
