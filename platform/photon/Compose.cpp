@@ -2,12 +2,9 @@
 // stretched into its viewport where keying lets it through.
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "photon/Control.h"
 #include "photon/ScreenControl.h"
@@ -136,30 +133,8 @@ void Compose() {
 // picture whole. A loop that does not answer in time (not running) lets the
 // caller compose itself.
 void ComposeHook(void*) {
-    if (OnLoopThread()) {
-        Compose();
-        return;
-    }
-    struct Done {
-        std::mutex lock;
-        std::condition_variable cv;
-        bool done = false;
-    };
-    auto done = std::make_shared<Done>();
-    PhCtlPost(
-        [](void* arg) {
-            std::unique_ptr<std::shared_ptr<Done>> d(static_cast<std::shared_ptr<Done>*>(arg));
-            Compose();
-            std::lock_guard<std::mutex> hold((*d)->lock);
-            (*d)->done = true;
-            (*d)->cv.notify_all();
-        },
-        new std::shared_ptr<Done>(done));
-    std::unique_lock<std::mutex> hold(done->lock);
-    if (!done->cv.wait_for(hold, std::chrono::seconds(1), [&] { return done->done; })) {
-        hold.unlock();
-        Compose();
-    }
+    if (OnLoopThread() || !RunOnLoop(Compose, 1000))
+        NoThrow(Compose);
 }
 
 } // namespace
@@ -188,8 +163,10 @@ int PhCtlSetDesktopSize(int width, int height) {
         return -1;
     desktopWidth = width;
     desktopHeight = height;
-    EnsureDesktop();
-    return nuv_desktop::Configure(width, height, desktopDepth) ? 0 : -1;
+    return NoThrow(-1, [&] {
+        EnsureDesktop();
+        return nuv_desktop::Configure(width, height, desktopDepth) ? 0 : -1;
+    });
 }
 
 int PhCtlSetDesktopDepth(int depth) {
@@ -197,39 +174,52 @@ int PhCtlSetDesktopDepth(int depth) {
     if (!DepthSupported(depth))
         return -1;
     desktopDepth = depth;
-    EnsureDesktop();
-    return nuv_desktop::Configure(desktopWidth, desktopHeight, depth) ? 0 : -1;
+    return NoThrow(-1, [&] {
+        EnsureDesktop();
+        return nuv_desktop::Configure(desktopWidth, desktopHeight, depth) ? 0 : -1;
+    });
 }
 
 int PhCtlDesktopDepth(void) {
-    EnsureDesktop();
-    return nuv_desktop::Depth();
+    return NoThrow(-1, [] {
+        EnsureDesktop();
+        return int(nuv_desktop::Depth());
+    });
 }
 
 PgColor_t PhCtlShownColour(PgColor_t colour) {
     std::lock_guard<std::recursive_mutex> hold(ScreenLock());
-    EnsureDesktop();
-    nuv_desktop::LockGuard desktop;
-    if (nuv_desktop::Depth() == 8)
-        nuv_desktop::SetPalette(0, 256, Palette());
-    return nuv_desktop::ShownColour(colour);
+    return NoThrow<PgColor_t>(0, [&] {
+        EnsureDesktop();
+        nuv_desktop::LockGuard desktop;
+        if (nuv_desktop::Depth() == 8)
+            nuv_desktop::SetPalette(0, 256, Palette());
+        return nuv_desktop::ShownColour(colour);
+    });
 }
+
 int PhCtlReadScreen(uint32_t* pixels, int width, int height) {
-    EnsureDesktop();
-    int32_t w, h;
-    std::vector<uint32_t> screen = nuv_desktop::ReadScreen(&w, &h);
-    if (w != width || h != height)
-        return -1;
-    std::copy(screen.begin(), screen.end(), pixels);
-    return 0;
+    return NoThrow(-1, [&] {
+        EnsureDesktop();
+        int32_t w, h;
+        std::vector<uint32_t> screen = nuv_desktop::ReadScreen(&w, &h);
+        if (w != width || h != height)
+            return -1;
+        std::copy(screen.begin(), screen.end(), pixels);
+        return 0;
+    });
 }
 
 int PhCtlWritePng(const char* path) {
-    EnsureDesktop();
-    return nuv_desktop::WritePng(path) ? 0 : -1;
+    return NoThrow(-1, [&] {
+        EnsureDesktop();
+        return nuv_desktop::WritePng(path) ? 0 : -1;
+    });
 }
 
 int PhCtlShowViewer(void) {
-    EnsureDesktop();
-    return nuv_desktop::StartViewer("Photon") ? 0 : -1;
+    return NoThrow(-1, [&] {
+        EnsureDesktop();
+        return nuv_desktop::StartViewer("Photon") ? 0 : -1;
+    });
 }

@@ -57,6 +57,8 @@ DrawState& D() {
     }();
     return *state;
 }
+// Made as the library loads, so that no call's first use has to allocate it.
+[[maybe_unused]] const bool drawStateMade = (D(), true);
 
 // The part of window w that a rectangle covers: columns x0..x1 and rows
 // y0..y1 (excluded); empty when x0 >= x1 or y0 >= y1.

@@ -3,12 +3,14 @@
 // events the control interface posts; the loop serves them one at a time.
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <pthread.h>
@@ -80,7 +82,7 @@ struct Layer {
     PhCtlMessageObserver observer = nullptr;
     void* observerUser = nullptr;
     long sends = 0;
-    std::map<std::string, int> failures;
+    std::map<std::string, int, std::less<>> failures; // found without a copy of the name
     bool cmdnameSet = false;
     std::string cmdname;
 };
@@ -91,6 +93,8 @@ Layer& TheLayer() {
     static Layer* layer = new Layer;
     return *layer;
 }
+// Made as the library loads, so that no call's first use has to allocate it.
+[[maybe_unused]] const bool theLayerMade = (TheLayer(), true);
 
 // Whether the calling thread holds the library; only it changes its own.
 thread_local bool holdsLibrary = false;
@@ -126,16 +130,14 @@ void Answer(Layer& layer, Pending* pending) {
 // The handlers a message from this process reaches, in chain order: those
 // for its pid, then those for any pid.
 bool ChainFor(Layer& layer, std::vector<Input>* chain) {
-    try {
+    return NoThrow(false, [&] {
         const pid_t self = getpid();
         for (pid_t pid : {self, pid_t(0)})
             for (const Input& input : layer.inputs)
                 if (input.pid == pid)
                     chain->push_back(input);
         return true;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    });
 }
 
 void RemoveInput(Layer& layer, PtInputId* id) {
@@ -163,14 +165,10 @@ void Serve(Layer& layer, Pending* pending) {
     if (rcvid <= 0)
         rcvid = layer.lastRcvid = 1;
     std::vector<Input> chain;
-    bool listed = ChainFor(layer, &chain);
-    if (listed) {
-        try {
-            layer.inService[rcvid] = pending;
-        } catch (const std::bad_alloc&) {
-            listed = false;
-        }
-    }
+    const bool listed = ChainFor(layer, &chain) && NoThrow(false, [&] {
+                            layer.inService[rcvid] = pending;
+                            return true;
+                        });
     if (!listed) {
         pending->error = ENOMEM;
         Answer(layer, pending);
@@ -231,6 +229,42 @@ bool OnLoopThread() {
     return layer.initialised && pthread_equal(layer.loopThread, pthread_self());
 }
 
+bool RunOnLoop(void (*fn)(), long timeoutMs) {
+    struct Done {
+        void (*fn)();
+        std::mutex lock;
+        std::condition_variable cv;
+        bool done = false;
+    };
+    // Shared with the event, which may run after a waiter that gave up.
+    auto* keep = NoThrow<std::shared_ptr<Done>*>(nullptr, [&] {
+        auto done = std::make_shared<Done>();
+        done->fn = fn;
+        return new std::shared_ptr<Done>(done);
+    });
+    if (keep == nullptr)
+        return false;
+    std::shared_ptr<Done> done = *keep;
+    auto run = [](void* arg) {
+        std::unique_ptr<std::shared_ptr<Done>> d(static_cast<std::shared_ptr<Done>*>(arg));
+        NoThrow((*d)->fn);
+        std::lock_guard<std::mutex> hold((*d)->lock);
+        (*d)->done = true;
+        (*d)->cv.notify_all();
+    };
+    if (PhCtlPost(run, keep) != 0) {
+        delete keep;
+        return false;
+    }
+    std::unique_lock<std::mutex> hold(done->lock);
+    if (timeoutMs == 0) {
+        done->cv.wait(hold, [&] { return done->done; });
+        return true;
+    }
+    return done->cv.wait_for(hold, std::chrono::milliseconds(timeoutMs),
+                             [&] { return done->done; });
+}
+
 bool MayCall(const char* call) {
     if (holdsLibrary)
         return true;
@@ -271,9 +305,10 @@ PtInputId_t* PtAppAddInput(PtAppContext_t app, pid_t pid, PtInputCallbackProc_t 
         return nullptr;
     Layer& layer = TheLayer();
     std::lock_guard<std::mutex> hold(layer.mutex);
-    try {
-        layer.inputs.push_back({id, pid, handler, data});
-    } catch (const std::bad_alloc&) {
+    if (!NoThrow(false, [&] {
+            layer.inputs.push_back({id, pid, handler, data});
+            return true;
+        })) {
         delete id;
         return nullptr;
     }
@@ -373,13 +408,15 @@ int MsgSend(int coid, const void* smsg, size_t sbytes, void* rmsg, size_t rbytes
     pending.hasMessage = smsg != nullptr;
     pending.reply = rmsg;
     pending.replyBytes = rmsg != nullptr ? rbytes : 0;
-    try {
+    const bool queued = NoThrow(false, [&] {
         if (smsg != nullptr) {
             auto* bytes = static_cast<const unsigned char*>(smsg);
             pending.message.assign(bytes, bytes + sbytes);
         }
         layer.queue.push_back({&pending, nullptr, nullptr});
-    } catch (const std::bad_alloc&) {
+        return true;
+    });
+    if (!queued) {
         errno = ENOMEM;
         return -1;
     }
@@ -418,44 +455,33 @@ char* _cmdname(char* buffer) {
     if (Fails("_cmdname"))
         return nullptr;
     Layer& layer = TheLayer();
-    std::string path;
-    {
-        std::lock_guard<std::mutex> hold(layer.mutex);
-        if (layer.cmdnameSet) {
-            path = layer.cmdname;
-        } else {
-            // The path execve was given, as the program was started.
-            auto* started = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
-            if (started == nullptr)
-                return nullptr;
-            path = started;
-        }
-    }
-    if (path.size() >= PATH_MAX)
+    std::lock_guard<std::mutex> hold(layer.mutex);
+    // The path execve was given, as the program was started.
+    const char* path = layer.cmdnameSet ? layer.cmdname.c_str()
+                                        : reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+    if (path == nullptr || std::strlen(path) >= PATH_MAX)
         return nullptr;
-    std::memcpy(buffer, path.c_str(), path.size() + 1);
+    std::memcpy(buffer, path, std::strlen(path) + 1);
     return buffer;
 }
 
 int PhCtlFailCall(const char* call, int count) {
     Layer& layer = TheLayer();
     std::lock_guard<std::mutex> hold(layer.mutex);
-    try {
+    return NoThrow(-1, [&] {
         layer.failures[call] = count;
-    } catch (const std::bad_alloc&) {
-        return -1;
-    }
-    return 0;
+        return 0;
+    });
 }
 
 int PhCtlPost(void (*fn)(void*), void* arg) {
     Layer& layer = TheLayer();
     std::lock_guard<std::mutex> hold(layer.mutex);
-    try {
-        layer.queue.push_back({nullptr, fn, arg});
-    } catch (const std::bad_alloc&) {
+    if (!NoThrow(false, [&] {
+            layer.queue.push_back({nullptr, fn, arg});
+            return true;
+        }))
         return -1;
-    }
     layer.queued.notify_all();
     return 0;
 }
@@ -483,6 +509,8 @@ long PhCtlSendCount(void) {
 void PhCtlSetCmdname(const char* path) {
     Layer& layer = TheLayer();
     std::lock_guard<std::mutex> hold(layer.mutex);
-    layer.cmdnameSet = path != nullptr;
-    layer.cmdname = path != nullptr ? path : "";
+    NoThrow([&] {
+        layer.cmdname = path != nullptr ? path : "";
+        layer.cmdnameSet = path != nullptr;
+    });
 }

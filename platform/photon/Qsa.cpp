@@ -108,6 +108,8 @@ Sound& TheSound() {
     static Sound* sound = new Sound;
     return *sound;
 }
+// Made as the library loads, so that no call's first use has to allocate it.
+[[maybe_unused]] const bool theSoundMade = (TheSound(), true);
 
 constexpr int kFailed = -EIO;
 

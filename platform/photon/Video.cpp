@@ -14,6 +14,8 @@ Overlay& TheOverlay() {
     static auto* overlay = new Overlay;
     return *overlay;
 }
+// Made as the library loads, so that no call's first use has to allocate it.
+[[maybe_unused]] const bool theOverlayMade = (TheOverlay(), true);
 
 namespace {
 
@@ -131,7 +133,7 @@ int PgConfigScalerChannel(PgVideoChannel_t* channel, PgScalerProps_t* props) {
     const PdOffscreenContext_t& now = o.planes[0].context;
     if (o.planes[0].bytes.empty() || o.props.format != props->format || now.dim.w != src.w ||
         now.dim.h != src.h) {
-        try {
+        const bool allocated = NoThrow(false, [&] {
             Overlay::Plane planes[3];
             if (planar) {
                 Allocate(planes[0], src.w, src.h, 1);
@@ -142,9 +144,10 @@ int PgConfigScalerChannel(PgVideoChannel_t* channel, PgScalerProps_t* props) {
             }
             for (int i = 0; i < 3; ++i)
                 o.planes[i] = std::move(planes[i]);
-        } catch (const std::bad_alloc&) {
+            return true;
+        });
+        if (!allocated)
             return -1;
-        }
         channel->yplane1 = &o.planes[0].context;
         channel->uplane1 = planar ? &o.planes[1].context : nullptr;
         channel->vplane1 = planar ? &o.planes[2].context : nullptr;

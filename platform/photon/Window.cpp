@@ -33,6 +33,9 @@ std::vector<PtWidget*>& Windows() {
     static auto* windows = new std::vector<PtWidget*>;
     return *windows;
 }
+// Made as the library loads, so that no call's first use has to allocate
+// them.
+[[maybe_unused]] const bool windowsMade = (ScreenLock(), Windows(), true);
 
 PtWidget* WindowByRid(long rid) {
     for (PtWidget* w : Windows())
@@ -155,6 +158,7 @@ struct Posted {
 std::unique_ptr<Posted> MakeEvent(unsigned long type, unsigned short subtype, const PhRect_t* rects,
                                   int count, const void* data, size_t dataLen) {
     auto posted = std::make_unique<Posted>();
+    posted->target = Posted::Target::Front;
     size_t rectBytes = sizeof(PhRect_t) * size_t(count);
     posted->bytes.assign(sizeof(PhEvent_t) + rectBytes + dataLen, 0);
     PhEvent_t* e = posted->Event();
@@ -204,11 +208,19 @@ PtWidget* TargetOf(Posted& posted) {
 void DeliverPosted(void* arg) {
     std::unique_ptr<Posted> posted(static_cast<Posted*>(arg));
     if (PtWidget* w = TargetOf(*posted))
-        Dispatch(w, posted->Event());
+        NoThrow([&] { Dispatch(w, posted->Event()); });
 }
 
-void Post(std::unique_ptr<Posted> posted) {
-    PhCtlPost(DeliverPosted, posted.release());
+// An event built on the calling thread goes to the loop; out of memory, it
+// is lost as a full event queue would lose it.
+void Post(unsigned long type, unsigned short subtype, const PhRect_t* rects, int count,
+          const void* data, size_t dataLen, Posted::Target target) {
+    NoThrow([&] {
+        auto posted = MakeEvent(type, subtype, rects, count, data, dataLen);
+        posted->target = target;
+        if (PhCtlPost(DeliverPosted, posted.get()) == 0)
+            posted.release();
+    });
 }
 
 void PostPointer(unsigned long type, int x, int y, unsigned buttons, unsigned state) {
@@ -217,9 +229,7 @@ void PostPointer(unsigned long type, int x, int y, unsigned buttons, unsigned st
     data.buttons = static_cast<unsigned short>(buttons);
     data.button_state = static_cast<unsigned short>(state);
     data.click_count = 1;
-    auto posted = MakeEvent(type, 0, nullptr, 0, &data, sizeof data);
-    posted->target = Posted::Target::Pointer;
-    Post(std::move(posted));
+    Post(type, 0, nullptr, 0, &data, sizeof data, Posted::Target::Pointer);
 }
 
 // Photon's button bits for the desktop's buttons 1 (left), 2, 3 (right).
@@ -268,7 +278,7 @@ void DeliverWindowNotice(void* arg) {
     }
     if (!w)
         return;
-    CallWindowCallbacks(w, &notice->event);
+    NoThrow([&] { CallWindowCallbacks(w, &notice->event); });
     // The window goes where the callback left the position.
     if (notice->event.event_f == Ph_WM_MOVE) {
         std::lock_guard<std::recursive_mutex> hold(ScreenLock());
@@ -283,6 +293,8 @@ void DeliverWindowNotice(void* arg) {
 // Photon events on the loop's thread.
 void DesktopSink(const nuv_desktop::InputEvent& e, void*) {
     using nuv_desktop::EventKind;
+    // Called by the desktop, which posts through the calls below: each
+    // keeps its own failures.
     switch (e.kind) {
     case EventKind::KeyDown:
     case EventKind::KeyUp: {
@@ -316,16 +328,18 @@ PtWidget_t* PtCreateWidget(PtWidgetClass_t* cls, PtWidget_t*, unsigned nargs, co
         return nullptr;
     if (cls != PtWindow || Fails("PtCreateWidget"))
         return nullptr;
-    EnsureDesktop();
-    static long nextRid = 0;
-    auto* w = new PtWidget;
-    w->isWindow = true;
-    std::lock_guard<std::recursive_mutex> hold(ScreenLock());
-    w->rid = ++nextRid;
-    for (unsigned i = 0; i < nargs; ++i)
-        Apply(w, args[i]);
-    Windows().push_back(w);
-    return w;
+    return NoThrow<PtWidget_t*>(nullptr, [&] {
+        EnsureDesktop();
+        static long nextRid = 0;
+        auto w = std::make_unique<PtWidget>();
+        w->isWindow = true;
+        std::lock_guard<std::recursive_mutex> hold(ScreenLock());
+        for (unsigned i = 0; i < nargs; ++i)
+            Apply(w.get(), args[i]);
+        Windows().push_back(w.get());
+        w->rid = ++nextRid;
+        return w.release();
+    });
 }
 
 int PtDestroyWidget(PtWidget_t* widget) {
@@ -348,9 +362,12 @@ int PtSetResources(PtWidget_t* widget, unsigned nargs, const PtArg_t* args) {
     std::lock_guard<std::recursive_mutex> hold(ScreenLock());
     if (!IsWindow(widget))
         return -1;
-    for (unsigned i = 0; i < nargs; ++i)
-        Apply(widget, args[i]);
-    return 0;
+    // Out of memory, the resources before the failing one are set.
+    return NoThrow(-1, [&] {
+        for (unsigned i = 0; i < nargs; ++i)
+            Apply(widget, args[i]);
+        return 0;
+    });
 }
 
 int PtGetResource(PtWidget_t* widget, long type, long* value, long* len) {
@@ -469,8 +486,10 @@ int PtAddCallback(PtWidget_t* widget, long type, PtCallbackF_t fn, void* data) {
     std::lock_guard<std::recursive_mutex> hold(ScreenLock());
     if (!IsWindow(widget) || type != PT_CB_WINDOW || !fn)
         return -1;
-    widget->windowCallbacks.push_back({0, fn, data});
-    return 0;
+    return NoThrow(-1, [&] {
+        widget->windowCallbacks.push_back({0, fn, data});
+        return 0;
+    });
 }
 
 int PtAddEventHandler(PtWidget_t* widget, unsigned long mask, PtCallbackF_t fn, void* data) {
@@ -479,8 +498,10 @@ int PtAddEventHandler(PtWidget_t* widget, unsigned long mask, PtCallbackF_t fn, 
     std::lock_guard<std::recursive_mutex> hold(ScreenLock());
     if (!IsWindow(widget) || !fn)
         return -1;
-    widget->eventHandlers.push_back({mask, fn, data});
-    return 0;
+    return NoThrow(-1, [&] {
+        widget->eventHandlers.push_back({mask, fn, data});
+        return 0;
+    });
 }
 
 int PtEventHandler(PhEvent_t*) {
@@ -510,9 +531,11 @@ int PtWidgetVisibleExtent(PtWidget_t* widget, PhRect_t* rect) {
 int PhWindowQueryVisible(unsigned, long, unsigned, PhRect_t* rect) {
     if (!MayCall("PhWindowQueryVisible"))
         return -1;
-    EnsureDesktop();
-    *rect = {{0, 0}, {short(nuv_desktop::Width() - 1), short(nuv_desktop::Height() - 1)}};
-    return 0;
+    return NoThrow(-1, [&] {
+        EnsureDesktop();
+        *rect = {{0, 0}, {short(nuv_desktop::Width() - 1), short(nuv_desktop::Height() - 1)}};
+        return 0;
+    });
 }
 
 int PhInputGroup(PhEvent_t* event) {
@@ -524,72 +547,57 @@ int PhInputGroup(PhEvent_t* event) {
 int PhMoveCursorAbs(int, long x, long y) {
     if (!MayCall("PhMoveCursorAbs"))
         return -1;
-    EnsureDesktop();
-    // A warp to where the pointer is moves nothing, so no motion is seen: a
-    // hook that recentres the pointer would otherwise feed itself.
-    const nuv_desktop::PointerState at = nuv_desktop::Pointer();
-    const int32_t tx = int32_t(std::clamp<long>(x, 0, nuv_desktop::Width() - 1));
-    const int32_t ty = int32_t(std::clamp<long>(y, 0, nuv_desktop::Height() - 1));
-    if (tx != at.x || ty != at.y)
-        nuv_desktop::InjectPointerMove(tx, ty);
-    return 0;
+    return NoThrow(-1, [&] {
+        EnsureDesktop();
+        // A warp to where the pointer is moves nothing, so no motion is seen: a
+        // hook that recentres the pointer would otherwise feed itself.
+        const nuv_desktop::PointerState at = nuv_desktop::Pointer();
+        const int32_t tx = int32_t(std::clamp<long>(x, 0, nuv_desktop::Width() - 1));
+        const int32_t ty = int32_t(std::clamp<long>(y, 0, nuv_desktop::Height() - 1));
+        if (tx != at.x || ty != at.y)
+            nuv_desktop::InjectPointerMove(tx, ty);
+        return 0;
+    });
 }
 
 void PhCtlKey(unsigned long cap, unsigned long sym, unsigned long flags) {
     PhKeyEvent_t data = {0, flags, cap, sym};
-    auto posted = MakeEvent(Ph_EV_KEY, 0, nullptr, 0, &data, sizeof data);
-    posted->target = Posted::Target::Focus;
-    Post(std::move(posted));
+    Post(Ph_EV_KEY, 0, nullptr, 0, &data, sizeof data, Posted::Target::Focus);
 }
 
 void PhCtlPointerMove(int x, int y) {
-    EnsureDesktop();
-    nuv_desktop::InjectPointerMove(x, y);
+    NoThrow([&] {
+        EnsureDesktop();
+        nuv_desktop::InjectPointerMove(x, y);
+    });
 }
 
 void PhCtlButton(unsigned button, int down) {
-    EnsureDesktop();
     uint32_t desktopButton = button == Ph_BUTTON_SELECT ? 1 : button == Ph_BUTTON_ADJUST ? 2 : 3;
-    nuv_desktop::InjectButton(desktopButton, down != 0);
+    NoThrow([&] {
+        EnsureDesktop();
+        nuv_desktop::InjectButton(desktopButton, down != 0);
+    });
 }
 
 void PhCtlExpose(const PhRect_t* rects, int count) {
-    auto posted = MakeEvent(Ph_EV_EXPOSE, 0, rects, count, nullptr, 0);
-    posted->target = Posted::Target::Front;
-    Post(std::move(posted));
+    Post(Ph_EV_EXPOSE, 0, rects, count, nullptr, 0, Posted::Target::Front);
 }
 
 void PhCtlWmEvent(unsigned subtype, long word) {
     PhWmEvent_t data = {{word, 0, 0, 0}};
-    auto posted =
-        MakeEvent(Ph_EV_WM, static_cast<unsigned short>(subtype), nullptr, 0, &data, sizeof data);
-    posted->target = Posted::Target::Front;
-    Post(std::move(posted));
+    Post(Ph_EV_WM, static_cast<unsigned short>(subtype), nullptr, 0, &data, sizeof data,
+         Posted::Target::Front);
 }
 
 void PhCtlWindowEvent(unsigned long flag, unsigned long state, int x, int y) {
-    auto* notice = new WindowNotice{{flag, state, {short(x), short(y)}}};
-    PhCtlPost(DeliverWindowNotice, notice);
+    auto* notice = new (std::nothrow) WindowNotice{{flag, state, {short(x), short(y)}}};
+    if (notice && PhCtlPost(DeliverWindowNotice, notice) != 0)
+        delete notice;
 }
 
 void PhCtlSync(void) {
-    struct Done {
-        std::mutex lock;
-        std::condition_variable cv;
-        bool done = false;
-    };
-    auto done = std::make_shared<Done>();
-    auto* keep = new std::shared_ptr<Done>(done);
-    PhCtlPost(
-        [](void* arg) {
-            std::unique_ptr<std::shared_ptr<Done>> d(static_cast<std::shared_ptr<Done>*>(arg));
-            std::lock_guard<std::mutex> hold((*d)->lock);
-            (*d)->done = true;
-            (*d)->cv.notify_all();
-        },
-        keep);
-    std::unique_lock<std::mutex> hold(done->lock);
-    done->cv.wait(hold, [&] { return done->done; });
+    RunOnLoop([] {}, 0);
 }
 
 int PhCtlCursorShown(void) {

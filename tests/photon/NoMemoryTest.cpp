@@ -1,0 +1,184 @@
+// Memory that runs out inside any layer call: the call reports failure as
+// the documented call does, and nothing is thrown out of the layer. A
+// Photon program makes the calls of every part of the layer in a child,
+// once with the Nth allocation failing for each N.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <pthread.h>
+#include <string>
+#include <unistd.h>
+
+#include <photon/Control.h>
+#include <photon/Draw.h>
+#include <photon/Neutrino.h>
+#include <photon/Photon.h>
+#include <photon/Qsa.h>
+#include <photon/ScreenControl.h>
+#include <photon/Video.h>
+#include <photon/Window.h>
+
+#include "support/ChildProcess.h"
+#include "support/FailingAlloc.h"
+#include "support/TempDir.h"
+
+namespace {
+
+// The layer's allocations: its own, the C++ library's on its behalf, the
+// desktop's; not alsa-lib's, whose failures are its own affair.
+bool Layers(const Dl_info& caller) {
+    const char* name = caller.dli_fname ? caller.dli_fname : "";
+    return std::strstr(name, "NuvPhoton") || std::strstr(name, "NuvDesktop") ||
+           std::strstr(name, "libstdc++");
+}
+
+long failAt = 0;
+int coid = 0;
+
+int Replier(void*, int rcvid, void* message, size_t size) {
+    int word = message && size >= sizeof word ? *static_cast<int*>(message) : 0;
+    MsgReply(rcvid, 0, &word, sizeof word);
+    return Pt_HALT;
+}
+
+int EventHandler(PtWidget_t*, void*, PtCallbackInfo_t*) {
+    return Pt_CONTINUE;
+}
+
+// Sends once the loop runs, then ends it.
+void* Sender(void*) {
+    int word = 7, reply = 0;
+    MsgSend(coid, &word, sizeof word, &reply, sizeof reply);
+    PhCtlQuitLoop();
+    return nullptr;
+}
+
+int Steps() {
+    int argc = 0;
+    if (PtAppInit(nullptr, &argc, nullptr, 0, nullptr) == nullptr)
+        return 3;
+    PhCtlSetDesktopSize(64, 48);
+    coid = PhReattach(nullptr)->coid;
+    std::printf("start\n");
+    nuv_test::FailAllocation(failAt, Layers);
+
+    PtAppAddInput(nullptr, getpid(), Replier, nullptr);
+    const PhDim_t dim = {32, 16};
+    const PtArg_t args[] = {
+        {PT_RES_DIM, reinterpret_cast<long>(&dim), 0},
+        {PT_RES_WINDOW_TITLE, reinterpret_cast<long>("a title long enough"), 0}};
+    PtWidget_t* w = PtCreateWidget(PtWindow, nullptr, 2, args);
+    PtRealizeWidget(w);
+    PtSetResources(w, 2, args);
+    PtAddEventHandler(w, Ph_EV_KEY | Ph_EV_EXPOSE, EventHandler, nullptr);
+    PtAddCallback(w, PT_CB_WINDOW, EventHandler, nullptr);
+    PgSetRegion(PtWidgetRid(w));
+    PgColor_t palette[256] = {};
+    PgSetPalette(palette, 0, 0, 256, 0, 0);
+    uint8_t image[16 * 16] = {};
+    const PhPoint_t at = {0, 0};
+    const PhDim_t size = {16, 16};
+    PgDrawImagemx(image, Pg_IMAGE_PALETTE_BYTE, &at, &size, 16, 0);
+    PgSetFillColor(PgGetOverlayChromaColor());
+    PgDrawIRect(0, 0, 31, 15, Pg_DRAW_FILL);
+    PgFlush();
+    PgVideoChannel_t* channel = PgCreateVideoChannel(Pg_VIDEO_CHANNEL_SCALER, 0);
+    PgScalerProps_t props;
+    std::memset(&props, 0, sizeof props);
+    props.size = sizeof props;
+    props.format = Pg_VIDEO_FORMAT_RGB565;
+    props.flags = Pg_SCALER_PROP_SCALER_ENABLE | Pg_SCALER_PROP_CHROMA_ENABLE;
+    props.viewport = {{0, 0}, {31, 15}};
+    props.src_dim = {16, 8};
+    PgConfigScalerChannel(channel, &props);
+    const PhRect_t damage = {{0, 0}, {3, 3}};
+    PhCtlKey('a', 'a', Pk_KF_Key_Down | Pk_KF_Cap_Valid);
+    PhCtlExpose(&damage, 1);
+    PhCtlPointerMove(3, 4);
+    PhCtlButton(Ph_BUTTON_SELECT, 1);
+    PhCtlWindowEvent(Ph_WM_FOCUS, 0, 0, 0);
+    PhCtlWmEvent(2, 0);
+    PhCtlFailCall("a call name longer than the short-string buffer", 0);
+    uint32_t screen[64 * 48];
+    PhCtlReadScreen(screen, 64, 48);
+    char path[PATH_MAX];
+    _cmdname(path);
+
+    snd_pcm_t* pcm = nullptr;
+    if (snd_pcm_open_preferred(&pcm, nullptr, nullptr, SND_PCM_OPEN_PLAYBACK) == 0) {
+        snd_pcm_channel_params_t params;
+        std::memset(&params, 0, sizeof params);
+        params.channel = SND_PCM_CHANNEL_PLAYBACK;
+        params.mode = SND_PCM_MODE_BLOCK;
+        params.interleaved = 1;
+        params.sample_format = SND_PCM_SFMT_S16_LE;
+        params.rate = 44100;
+        params.voices = 2;
+        params.start_mode = SND_PCM_START_FULL;
+        params.stop_mode = SND_PCM_STOP_STOP;
+        params.fragment_size = 2048;
+        params.fragments_min = 1;
+        params.fragments_max = 2;
+        snd_pcm_plugin_params(pcm, &params);
+        snd_pcm_plugin_prepare(pcm, SND_PCM_CHANNEL_PLAYBACK);
+        static const char block[2048] = {};
+        snd_pcm_plugin_write(pcm, block, sizeof block);
+        snd_pcm_channel_status_t status;
+        std::memset(&status, 0, sizeof status);
+        status.channel = SND_PCM_CHANNEL_PLAYBACK;
+        snd_pcm_plugin_status(pcm, &status);
+        snd_pcm_plugin_flush(pcm, SND_PCM_CHANNEL_PLAYBACK);
+        snd_pcm_close(pcm);
+    }
+
+    pthread_t sender;
+    if (pthread_create(&sender, nullptr, Sender, nullptr) == 0) {
+        PtMainLoop();
+        pthread_join(sender, nullptr);
+    }
+    PtDestroyWidget(w);
+    PgDestroyVideoChannel(channel);
+    const long counted = nuv_test::AllocationsSinceArmed();
+    nuv_test::FailAllocation(0);
+    std::printf("done %ld\n", counted);
+    return 0;
+}
+
+// An exception out of the layer shows as status 9.
+int Program() {
+    try {
+        return Steps();
+    } catch (...) {
+        std::printf("thrown out of the layer\n");
+        return 9;
+    }
+}
+
+TEST(PhotonNoMemory, EveryCallSurvivesAnyFailedAllocation) {
+    if (!nuv_test::kAllocationFailures)
+        GTEST_SKIP() << "the sanitizer's allocator cannot be made to fail";
+    nuv_test::TempDir home;
+    std::ofstream(home / ".asoundrc") << "pcm.!default { type null }\n";
+    setenv("HOME", home.path().c_str(), 1);
+    failAt = 0;
+    auto counted = nuv_test::RunInChild(Program);
+    ASSERT_TRUE(counted.exited) << counted.signal << counted.err;
+    const size_t at = counted.out.find("done ");
+    ASSERT_NE(at, std::string::npos) << counted.out;
+    const long count = std::atol(counted.out.c_str() + at + 5);
+    ASSERT_GE(count, 10);
+    for (failAt = 1; failAt <= count; ++failAt) {
+        SCOPED_TRACE(failAt);
+        auto child = nuv_test::RunInChild(Program);
+        ASSERT_TRUE(child.exited) << "signal " << child.signal << "\n" << child.err;
+        EXPECT_EQ(child.status, 0);
+        EXPECT_NE(child.out.find("done "), std::string::npos) << child.out;
+    }
+}
+
+} // namespace
