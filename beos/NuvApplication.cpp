@@ -3,6 +3,7 @@
 #include <Window.h>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 #include "NuvLib/Core.h"
 #include "beos/NuvApplication.h"
@@ -73,7 +74,7 @@ int Nuv_Main(int argc, char** argv, Nuv_GameMainFunc gameMain) {
     while (last > 0 && path[last] != '/')
         --last;
     path[last] = '\0';
-    if (be_chdir(path) != 0) {
+    if (chdir(path) != 0) {
         // Ignored: the game runs in the directory it was started in.
     }
     app->gameMain = gameMain;

@@ -69,9 +69,9 @@ bool Nuv_GetCDPath(const char* volumeName, char* dst) {
 
 bool Nuv_DirectoryExists(const char* path) {
     struct stat status;
-    return be_stat(path, &status) == 0 && S_ISDIR(status.st_mode);
+    return stat(path, &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 int Nuv_MakeOneDirectory(const char* path) {
-    return be_mkdir(path, 0777);
+    return mkdir(path, 0777);
 }

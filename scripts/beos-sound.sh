@@ -13,19 +13,20 @@ if [ "${1:-}" = "--capture" ]; then
   shift
 fi
 source scripts/demo-build.sh
-demo_build nuvjukebox
+demo_build nuvjukebox bekits-launch
 
 out=$PWD/out/beos$arch_suffix
 mkdir -p "$out/root"
-# The kits' file-system root: the program appears under /boot/apps there.
-export BEKITS_ROOT=$out/root
+# Through the kits' launcher: /boot is $out/root/boot, the program in
+# /boot/apps there.
+jukebox=("$demo_dir/platform/beos/bekits-launch" --root "$out/root" "$demo_dir/examples/nuvjukebox")
 if [ $capture -eq 0 ] && has_sound_card; then
-  "$demo_dir/examples/nuvjukebox" "$@"
+  "${jukebox[@]}" "$@"
 else
   tmp=$(mktemp -d)
   trap 'rm -rf "$tmp"' EXIT
   private_sound_clients "$tmp"
   export BEKITS_SOUND_CAPTURE=$out/beos-audio.wav
-  "$demo_dir/examples/nuvjukebox" "$@"
+  "${jukebox[@]}" "$@"
   echo "beos-sound: sound $BEKITS_SOUND_CAPTURE ($(soxi -d "$BEKITS_SOUND_CAPTURE"))"
 fi

@@ -30,14 +30,17 @@ deliverable=${NUV_DEMO_DELIVERABLE:-Linux}
 # BeOS: the kits' stand-in shows the desktop itself or plays a scripted user,
 # so it needs no X server of ours.
 if [ "$deliverable" = BeOS ]; then
-  demo_build nuvdemo_beos
-  demo=$PWD/$demo_dir/examples/nuvdemo_beos
+  demo_build nuvdemo_beos bekits-launch
+  out=$PWD/out/demo-beos$arch_suffix
+  mkdir -p "$out/root"
+  # Through the kits' launcher: /boot is $out/root/boot, the game in
+  # /boot/apps there.
+  demo=("$PWD/$demo_dir/platform/beos/bekits-launch" --root "$out/root"
+    "$PWD/$demo_dir/examples/nuvdemo_beos")
   if [ -n "${DISPLAY:-}" ]; then
     echo "demo: playing on $DISPLAY (arrows, Space, clicks, M, keypad +, keypad Enter, Escape)"
-    NUV_DESKTOP_VIEWER=1 exec "$demo" "$@"
+    NUV_DESKTOP_VIEWER=1 exec "${demo[@]}" "$@"
   fi
-  out=$PWD/out/demo-beos$arch_suffix
-  mkdir -p "$out"
   tmp=$(mktemp -d)
   trap 'rm -rf "$tmp"' EXIT
   has_sound_card || private_sound_clients "$tmp"
@@ -76,7 +79,7 @@ wait 500
 tap 0x01
 SCRIPT
   (cd "$out" && BEKITS_SCRIPT=$out/script.txt BEKITS_SOUND_CAPTURE=$out/demo-audio.wav \
-    "$demo" --seconds 30 "$@" >"$out/demo.log" 2>&1) ||
+    "${demo[@]}" --seconds 30 "$@" >"$out/demo.log" 2>&1) ||
     { echo "demo: the game failed; see $out/demo.log" >&2; exit 1; }
   echo "demo: game output ($out/demo.log):"
   sed 's/^/  /' "$out/demo.log"

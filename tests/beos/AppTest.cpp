@@ -28,7 +28,7 @@ class AppTest : public ::testing::Test {
 };
 
 TEST_F(AppTest, GameRunsOnMainThreadInTheProgramDirectory) {
-    std::string expected = root.path() + "/boot/apps/Game";
+    const std::string expected = "/boot/apps/Game";
     auto result = RunGame(root, [&] {
         char cwd[PATH_MAX];
         char path[256], data[256];
@@ -65,7 +65,7 @@ TEST_F(AppTest, FileInTheRootKeepsTheCurrentDirectory) {
 
 // The program path is refused rather than cut or written past the buffer.
 TEST_F(AppTest, ProgramPathThatCannotBeUsedEndsBeforeTheGame) {
-    std::string longDir = "/" + std::string(120, 'd') + "/" + std::string(120, 'e');
+    std::string longDir = "/boot/" + std::string(120, 'd') + "/" + std::string(120, 'e');
     MakeOnRoot(root, longDir);
     struct Case {
         std::string appPath;

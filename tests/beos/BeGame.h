@@ -1,8 +1,8 @@
 #ifndef NUV_TESTS_BEOS_BEGAME_H
 #define NUV_TESTS_BEOS_BEGAME_H
 
-// Runs a game on the BeOS deliverable: in a child process, with the kits'
-// file-system root at a temporary directory, the program file at a given
+// Runs a game on the BeOS deliverable: in a child process, with the boot
+// volume and any mounted volume in a temporary directory, the program file at a given
 // path on it, and the debugger recording instead of stopping.
 
 #include <BeKitsControl.h>
@@ -58,7 +58,12 @@ inline ChildResult RunGame(const TempDir& root, std::function<int()> game,
                            const GameOptions& options = {}) {
     return RunInChild(
         [&] {
-            bekits_set_root(root.path().c_str());
+            // As the launcher does: the BeOS file system for the whole game.
+            status_t entered = bekits_enter_root(root.path().c_str());
+            if (entered != B_OK) {
+                std::printf("bekits_enter_root: %d\n", int(entered));
+                return 98;
+            }
             bekits_set_app_path(options.appPath.c_str());
             bekits_debugger_record(true);
             GameBody() = game;

@@ -10,20 +10,25 @@
 extern "C" {
 #endif
 
-/* The host directory that is the layer's file-system root; "" (the
-   default, unless BEKITS_ROOT is set) is the host's own root. */
-BEKITS_EXPORT void bekits_set_root(const char* hostDirectory);
-/* The host path for a path on the layer's root, into out (size bytes);
-   false when it does not fit. */
-BEKITS_EXPORT bool bekits_host_path(const char* path, char* out, size_t size);
+/* Gives the process the file system a BeOS machine has, for all its file
+   calls: the boot volume at /boot is hostDirectory/boot on the host, and
+   every other top-level entry is the host's. Done in a private mount
+   namespace (a user namespace where the process may not mount), so call
+   it while the process has a single thread, before anything else of the
+   kits; the launcher (bekits-launch) does it before starting the game.
+   B_NOT_ALLOWED when the system refuses the namespaces or it was done. */
+BEKITS_EXPORT status_t bekits_enter_root(const char* hostDirectory);
 
-/* The path on the layer's root that GetAppInfo names as the program file;
-   by default the running executable's path, as seen from the root. */
+/* The path that GetAppInfo names as the program file; by default the
+   running executable's. */
 BEKITS_EXPORT void bekits_set_app_path(const char* path);
 
-/* Mounts a volume of that name at path on the root (the directory is made
-   when missing); B_NAME_TOO_LONG for a name of B_FILE_NAME_LENGTH bytes or
-   more. The boot volume "boot" at /boot is always there, first. */
+/* Mounts a volume of that name at path, a top-level directory ("/GAMECD"),
+   on the root bekits_enter_root gave: its files are hostDirectory/path on
+   the host (made when missing). B_NAME_TOO_LONG for a name of
+   B_FILE_NAME_LENGTH bytes or more, B_NOT_ALLOWED outside that root or for
+   a path already taken. The boot volume "boot" is always there, first.
+   Programs started from this one (the launcher's game) see the volumes. */
 BEKITS_EXPORT status_t bekits_mount_volume(const char* name, const char* path);
 
 /* The next count calls of spawn_thread fail with B_NO_MEMORY. */

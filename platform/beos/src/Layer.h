@@ -5,14 +5,15 @@
 
 #include <string>
 
+#include "SupportDefs.h"
+
 namespace bekits {
 
-// The host path of a path on the layer's root; relative paths unchanged.
-std::string HostPath(const char* path);
-// The program file's path on the root.
+// The program file's path.
 std::string AppPath();
-// The current directory as a path on the root; empty when it lies outside.
-std::string CurrentDirectory();
+// The mounted volume at index (0 is the boot volume): false when there is
+// none; name and path may be null.
+bool VolumeAt(int32 index, std::string* name, std::string* path);
 
 } // namespace bekits
 

@@ -9,7 +9,6 @@
 #include <new>
 
 #include "BeKitsControl.h"
-#include "Layer.h"
 #include "Screen.h"
 #include "TranslationUtils.h"
 
@@ -62,7 +61,7 @@ void SizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer data)
 // picture too large, or one the decoder found damaged or cut short (which
 // gdk_pixbuf_new_from_file would hand over half drawn).
 GdkPixbuf* Decode(const char* name) {
-    FILE* file = std::fopen(bekits::HostPath(name).c_str(), "rb");
+    FILE* file = std::fopen(name, "rb");
     if (file == nullptr)
         return nullptr;
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
