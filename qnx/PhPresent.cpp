@@ -230,23 +230,66 @@ bool Nuv_PhOverlaySetUp() {
         Nuv_ExitProcess(1);
     }
     if (result == 0 || result == 1) {
+        void* surface = PdGetOffscreenContextPtr(s->channel->yplane1);
+        if (!surface) {
+            // Nothing to convert into: a failed overlay.
+            std::printf("Couldn't get the overlay surface\n");
+            if (s->overlay)
+                Nuv_PhUsePlainPath(s);
+            return false;
+        }
         Nuv_StoreShared(s->d_width, s->width);
         Nuv_StoreShared(s->d_height, s->height);
         Nuv_StoreShared(s->d_pitch, s->channel->yplane1->pitch);
-        s->d_buffer = PdGetOffscreenContextPtr(s->channel->yplane1);
+        s->d_buffer = surface;
     }
-    if (Nuv_PhFullScreen())
+    if (Nuv_PhFullScreen() && s->d_buffer)
         std::memset(s->d_buffer, 0, size_t(s->channel->yplane1->dim.h) * s->d_pitch);
     return true;
 }
 
-void Nuv_PhSizePlainBuffer(Nuv_ScreenDesc* s) {
-    const int32_t width = s->width * s->d_scale, height = s->height * s->d_scale;
+bool Nuv_PhSizePlainBuffer(Nuv_ScreenDesc* s, int32_t scale) {
+    const int32_t width = s->width * scale, height = s->height * scale;
+    void* buffer = std::malloc(static_cast<size_t>(width) * height);
+    if (!buffer) {
+        std::printf("No memory for the picture at scale %d\n", scale);
+        return false;
+    }
+    std::free(s->d_buffer);
+    s->d_buffer = buffer;
     Nuv_StoreShared(s->d_pitch, width);
     Nuv_StoreShared(s->d_width, width);
     Nuv_StoreShared(s->d_height, height);
-    std::free(s->d_buffer);
-    s->d_buffer = std::malloc(static_cast<size_t>(width) * height);
+    return true;
+}
+
+void Nuv_PhUsePlainPath(Nuv_ScreenDesc* s) {
+    if (s->overlay) {
+        // The surface was the channel's.
+        s->overlay = 0;
+        s->d_buffer = nullptr;
+    }
+    const bool wasFull = Nuv_PhFullScreen();
+    if (wasFull) {
+        __atomic_store_n(&Nuv_ScreenFull, 0, __ATOMIC_RELAXED);
+        Nuv_PhSetResource(PT_RES_WINDOW_RENDER_FLAGS, -1, 0x22B0);
+        if (Nuv_LoadShared(s->cursor))
+            Nuv_PhScreenShowCursor(1);
+    }
+    s->d_depth = 8;
+    // Scale 1 draws from the back buffer itself: it needs no display buffer.
+    int32_t scale = std::min(Nuv_LoadShared(s->scale), 2);
+    if (!Nuv_PhSizePlainBuffer(s, scale) && scale != 1) {
+        scale = 1;
+        Nuv_PhSizePlainBuffer(s, scale);
+    }
+    Nuv_StoreShared(s->scale, scale);
+    if (wasFull || scale != Nuv_LoadShared(s->d_scale)) {
+        Nuv_StoreShared(s->d_scale, scale);
+        Nuv_PhSetDim(s->width * scale, s->height * scale);
+        Nuv_PhCentreWindow();
+    }
+    MarkAll(s);
 }
 
 void Nuv_PhApplyScale(int32_t scale) {
@@ -257,14 +300,18 @@ void Nuv_PhApplyScale(int32_t scale) {
         scale = 2;
     if (scale == s->d_scale)
         return;
+    const PhRect_t r = Nuv_PhVisibleDesktop();
+    const int32_t vx = r.lr.x, vy = r.lr.y;
+    // At least 1, on a desktop smaller than the screen too; without the
+    // overlay no more than the plain path draws.
+    int32_t fit = std::max(1, std::min((vx + 1) / s->width, (vy + 1) / s->height));
+    if (!s->overlay)
+        fit = std::min(fit, 2);
+    // The plain path draws through a display buffer of the new size; without
+    // one the old scale stays.
+    if (!s->overlay && !Nuv_PhSizePlainBuffer(s, scale == 0 ? fit : scale))
+        return;
     if (scale == 0) {
-        const PhRect_t r = Nuv_PhVisibleDesktop();
-        const int32_t vx = r.lr.x, vy = r.lr.y;
-        // At least 1, on a desktop smaller than the screen too; without the
-        // overlay no more than the plain path draws.
-        int32_t fit = std::max(1, std::min((vx + 1) / s->width, (vy + 1) / s->height));
-        if (!s->overlay)
-            fit = std::min(fit, 2);
         Nuv_StoreShared(s->d_scale, fit);
         s->posx = (vx - (fit * s->width - 1)) / 2;
         s->posy = (vy - (fit * s->height - 1)) / 2;
@@ -287,7 +334,6 @@ void Nuv_PhApplyScale(int32_t scale) {
         Nuv_PhOverlaySetUp();
         PgSetRegion(WindowRid());
     } else {
-        Nuv_PhSizePlainBuffer(s);
         Nuv_PhSetDim(width, height);
     }
     Nuv_PhScheduleActivation();
@@ -313,6 +359,9 @@ int32_t Nuv_PhScreenSetFullscreen(int32_t on) {
     if (on) {
         Nuv_PhSetResource(PT_RES_WINDOW_RENDER_FLAGS, 0, 0x22B0);
         Nuv_PhApplyScale(0);
+        // The overlay may have been lost on the way: back in the window.
+        if (!s->overlay)
+            return 0;
         Nuv_PhScreenShowCursor(0);
     } else {
         Nuv_PhSetResource(PT_RES_WINDOW_RENDER_FLAGS, -1, 0x22B0);

@@ -72,8 +72,14 @@ bool Nuv_PhOverlaySetUp();
 PhPoint_t Nuv_PhPictureOffset(const Nuv_ScreenDesc* s);
 // Paints the window (or the full-screen area) in the chroma colour.
 void Nuv_PhFillWindow();
-// Gives the plain path a display buffer for the picture at d_scale.
-void Nuv_PhSizePlainBuffer(Nuv_ScreenDesc* s);
+// Gives the plain path a display buffer for the picture at scale; false,
+// with a line and nothing changed, when it cannot be had.
+bool Nuv_PhSizePlainBuffer(Nuv_ScreenDesc* s, int32_t scale);
+// The plain path for the rest of the screen's life, when the overlay cannot
+// be had or is lost: the palette image at the requested scale up to 2 (1
+// when its display buffer cannot be had), outside full screen, all of the
+// picture marked for the next flip.
+void Nuv_PhUsePlainPath(Nuv_ScreenDesc* s);
 // Applies scale s (0: the largest that fits the desktop).
 void Nuv_PhApplyScale(int32_t s);
 

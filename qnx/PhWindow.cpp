@@ -336,11 +336,22 @@ int32_t Nuv_PhScreenCreate(const char* title, int32_t width, int32_t height, int
         Nuv_Debugger("Couldn't create 2nd main window.");
     s->backend = w;
     Nuv_PhCentreWindow();
-    PtAddCallback(w, PT_CB_WINDOW, WindowCallback, nullptr);
-    PtAddEventHandler(w,
-                      Ph_EV_KEY | Ph_EV_BUT_PRESS | Ph_EV_BUT_RELEASE | Ph_EV_PTR_MOTION_NOBUTTON |
-                          Ph_EV_PTR_MOTION_BUTTON | Ph_EV_BOUNDARY | Ph_EV_EXPOSE,
-                      EventHandler, nullptr);
+    // Without them the game would have no input and a dead close button.
+    const char* failed = nullptr;
+    if (PtAddCallback(w, PT_CB_WINDOW, WindowCallback, nullptr) != 0)
+        failed = "PtAddCallback";
+    else if (PtAddEventHandler(w,
+                               Ph_EV_KEY | Ph_EV_BUT_PRESS | Ph_EV_BUT_RELEASE |
+                                   Ph_EV_PTR_MOTION_NOBUTTON | Ph_EV_PTR_MOTION_BUTTON |
+                                   Ph_EV_BOUNDARY | Ph_EV_EXPOSE,
+                               EventHandler, nullptr) != 0)
+        failed = "PtAddEventHandler";
+    if (failed) {
+        std::printf("%s failed\n", failed);
+        PtDestroyWidget(w);
+        s->backend = nullptr;
+        return 0;
+    }
     PgSetDrawBufferSize(0xFF00);
     return 1;
 }
@@ -352,15 +363,15 @@ int32_t Nuv_PhScreenShow() {
     PtWidget_t* w = Nuv_PhWindow();
     if (PtWidgetIsRealized(w))
         return 1;
-    PtRealizeWidget(w);
+    if (PtRealizeWidget(w) != 0) {
+        std::printf("PtRealizeWidget failed\n");
+        return 0;
+    }
     PtWindowToFront(w);
     s->chromakey = 1;
     s->overlay = Nuv_PhOverlaySetUp();
-    if (!s->overlay) {
-        __atomic_store_n(&Nuv_ScreenFull, 0, __ATOMIC_RELAXED);
-        s->d_depth = 8;
-        Nuv_PhSizePlainBuffer(s);
-    }
+    if (!s->overlay)
+        Nuv_PhUsePlainPath(s);
     Nuv_PhFillWindow();
     return 1;
 }

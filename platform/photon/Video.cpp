@@ -62,7 +62,7 @@ PgColor_t PgGetOverlayChromaColor(void) {
 }
 
 void* PdGetOffscreenContextPtr(PdOffscreenContext_t* context) {
-    if (!MayCall("PdGetOffscreenContextPtr"))
+    if (!MayCall("PdGetOffscreenContextPtr") || Fails("PdGetOffscreenContextPtr"))
         return nullptr;
     std::lock_guard<std::recursive_mutex> hold(ScreenLock());
     for (Overlay::Plane& p : TheOverlay().planes)

@@ -418,7 +418,7 @@ int PtGetResource(PtWidget_t* widget, long type, long* value, long* len) {
 }
 
 int PtRealizeWidget(PtWidget_t* widget) {
-    if (!MayCall("PtRealizeWidget"))
+    if (!MayCall("PtRealizeWidget") || Fails("PtRealizeWidget"))
         return -1;
     std::lock_guard<std::recursive_mutex> hold(ScreenLock());
     if (!IsWindow(widget))
@@ -481,7 +481,7 @@ void* PhGetData(PhEvent_t* event) {
 }
 
 int PtAddCallback(PtWidget_t* widget, long type, PtCallbackF_t fn, void* data) {
-    if (!MayCall("PtAddCallback"))
+    if (!MayCall("PtAddCallback") || Fails("PtAddCallback"))
         return -1;
     std::lock_guard<std::recursive_mutex> hold(ScreenLock());
     if (!IsWindow(widget) || type != PT_CB_WINDOW || !fn)
@@ -493,7 +493,7 @@ int PtAddCallback(PtWidget_t* widget, long type, PtCallbackF_t fn, void* data) {
 }
 
 int PtAddEventHandler(PtWidget_t* widget, unsigned long mask, PtCallbackF_t fn, void* data) {
-    if (!MayCall("PtAddEventHandler"))
+    if (!MayCall("PtAddEventHandler") || Fails("PtAddEventHandler"))
         return -1;
     std::lock_guard<std::recursive_mutex> hold(ScreenLock());
     if (!IsWindow(widget) || !fn)

@@ -740,6 +740,96 @@ TEST(QnxPresent, OverlaySetUpFailures) {
     EXPECT_EQ(child.out, "Couldn't create channel, numnuts\noverlay 0 full 0\n");
 }
 
+// The overlay's surface cannot be had: when the window is shown, or later
+// at a scale change or the switch to full screen. The screen goes on on the
+// plain path, outside full screen, and shows the game's picture.
+int lostAt = 0; // 0: show, 1: scale change, 2: full screen
+
+int LostSurfaceGame(int, char**) {
+    SetUpGame();
+    Nuv_HookSetEventKey(IgnoreKey);
+    if (lostAt == 0)
+        PhCtlFailCall("PdGetOffscreenContextPtr", 1);
+    Nuv_ScreenCreate("surface", 64, 48, 8);
+    Nuv_ScreenShow(true);
+    SetPalette();
+    PhCtlFailCall("PdGetOffscreenContextPtr", 1);
+    if (lostAt == 1)
+        Nuv_ScreenSetScale(3);
+    if (lostAt == 2) {
+        Key(0xF08D, true);
+        PhCtlSync();
+    }
+    PhCtlFailCall("PdGetOffscreenContextPtr", 0);
+    DrawPicture();
+    Nuv_ScreenAddModifiedRect(-1, 0, 0, 0);
+    Nuv_ScreenFlip();
+    const int s = Nuv_ScreenLoadScale();
+    std::printf("overlay %d full %d cursor %d scale %d: ", Nuv_Screen->overlay,
+                Nuv_ScreenIsFullscreen(), PhCtlCursorShown(), s);
+    const Nuv_RectStruct all = {0, 0, 64, 48};
+    CheckPicture(Window(), s, 64, 48, all, kOldPicture);
+    Nuv_ScreenClose();
+    LeakCheck();
+    return 0;
+}
+
+TEST(QnxPresent, LostOverlaySurfaceFallsBackToThePlainPath) {
+    const char* expected[] = {
+        "Couldn't get the overlay surface\noverlay 0 full 0 cursor 1 scale 1: ok\n",
+        "Couldn't get the overlay surface\noverlay 0 full 0 cursor 1 scale 2: ok\n",
+        "Couldn't get the overlay surface\noverlay 0 full 0 cursor 1 scale 1: ok\n",
+    };
+    for (lostAt = 0; lostAt < 3; ++lostAt) {
+        SCOPED_TRACE(lostAt);
+        auto child = RunGame(LostSurfaceGame);
+        ASSERT_TRUE(child.exited) << child.signal << child.err;
+        EXPECT_EQ(child.status, 0) << child.err;
+        EXPECT_EQ(child.err.find("Sanitizer"), std::string::npos) << child.err;
+        EXPECT_EQ(child.out, expected[lostAt]);
+    }
+}
+
+const char* failingCall = "";
+
+// A window whose callback or event handler cannot be added is no window: a
+// line, no screen, and the next create works. A window that cannot be
+// realized is not shown.
+int FailingCallGame(int, char**) {
+    SetUpGame();
+    PhCtlFailCall(failingCall, 1);
+    const bool created = Nuv_ScreenCreate("failing", 64, 48, 8);
+    std::printf("created %d screen %s\n", created, Nuv_Screen ? "set" : "null");
+    if (!created)
+        std::printf("again %d\n", Nuv_ScreenCreate("again", 64, 48, 8));
+    std::printf("shown %d\n", Nuv_ScreenShow(true));
+    Nuv_ScreenClose();
+    LeakCheck();
+    return 0;
+}
+
+TEST(QnxWindow, FailedPhotonCallsAreReported) {
+    const struct {
+        const char* call;
+        const char* expected;
+    } cases[] = {
+        {"PtAddCallback", "PtAddCallback failed\nError createing photon window\n"
+                          "created 0 screen null\nagain 1\nshown 1\n"},
+        {"PtAddEventHandler", "PtAddEventHandler failed\nError createing photon window\n"
+                              "created 0 screen null\nagain 1\nshown 1\n"},
+        {"PtRealizeWidget", "created 1 screen set\nPtRealizeWidget failed\nshown 0\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        failingCall = c.call;
+        auto child = RunGame(FailingCallGame);
+        ASSERT_TRUE(child.exited) << child.signal << child.err;
+        EXPECT_EQ(child.status, 0) << child.err;
+        EXPECT_EQ(child.err.find("Sanitizer"), std::string::npos) << child.err;
+        EXPECT_EQ(child.out, c.expected);
+    }
+}
+
 // A colour list of one entry, the close that frees the whole screen (no
 // leak left for the sanitizer build), and a new screen after it.
 int ColourGame(int, char**) {
@@ -829,6 +919,37 @@ int FailingCreateGame(int, char**) {
         Nuv_ScreenFlip();
     }
     return 0;
+}
+
+// Without the overlay, scale 2 draws through a display buffer: when it
+// cannot be had the window keeps its scale, with a line, and still draws.
+int NoBufferForScaleGame(int, char**) {
+    SetUpGame();
+    PhCtlOfferRgb565(0);
+    Nuv_ScreenCreate("no buffer", 64, 48, 8);
+    Nuv_ScreenShow(true);
+    SetPalette();
+    nuv_test::FailAllocation(1, Ours);
+    Nuv_ScreenSetScale(2);
+    nuv_test::FailAllocation(0);
+    DrawPicture();
+    Nuv_ScreenAddModifiedRect(-1, 0, 0, 0);
+    Nuv_ScreenFlip();
+    const int s = Nuv_ScreenLoadScale();
+    std::printf("scale %d d_scale %d: ", Nuv_ScreenGetScale(), s);
+    const Nuv_RectStruct all = {0, 0, 64, 48};
+    CheckPicture(Window(), s, 64, 48, all, kOldPicture);
+    return 0;
+}
+
+TEST(QnxPresent, PlainScaleWithoutItsBufferKeepsTheOldScale) {
+    if (!nuv_test::kAllocationFailures)
+        GTEST_SKIP() << "the sanitizer's allocator cannot be made to fail";
+    auto child = RunGame(NoBufferForScaleGame);
+    ASSERT_TRUE(child.exited) << child.signal << child.err;
+    EXPECT_EQ(child.status, 0) << child.err;
+    EXPECT_EQ(child.out, "COuldn't find RGB565\nNo memory for the picture at scale 2\n"
+                         "scale 1 d_scale 1: ok\n");
 }
 
 // Whichever allocation of the creation fails, it gives a working screen or
