@@ -26,6 +26,7 @@ struct State {
     InputSink sink = nullptr;
     void* sinkUser = nullptr;
     PointerState pointer = {0, 0, 0};
+    bool pointerVisible = true;
     std::vector<HeldKey> held;
 };
 
@@ -343,6 +344,16 @@ void InjectCloseRequest() {
 PointerState Pointer() {
     std::lock_guard<std::recursive_mutex> guard(S().lock);
     return S().pointer;
+}
+
+void SetPointerVisible(bool visible) {
+    std::lock_guard<std::recursive_mutex> guard(S().lock);
+    S().pointerVisible = visible;
+}
+
+bool PointerVisible() {
+    std::lock_guard<std::recursive_mutex> guard(S().lock);
+    return S().pointerVisible;
 }
 
 void SetPointerPosition(int32_t x, int32_t y) {

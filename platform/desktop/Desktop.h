@@ -116,6 +116,12 @@ struct PointerState {
     uint32_t buttons;
 };
 NUV_DESKTOP_API PointerState Pointer();
+/** Whether the pointer shows (true until a layer says otherwise): a layer
+    hides it where its platform would, over a window that hid its cursor.
+    The viewer draws it; read-backs leave it out, as a graphics card's
+    pointer sprite is not in the frame buffer. */
+NUV_DESKTOP_API void SetPointerVisible(bool visible);
+NUV_DESKTOP_API bool PointerVisible();
 /** Warps the pointer without an event (clamped to the desktop). */
 NUV_DESKTOP_API void SetPointerPosition(int32_t x, int32_t y);
 NUV_DESKTOP_API bool KeyHeldByCode(uint32_t code);

@@ -14,11 +14,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <iterator>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 // For LockDisplay, after the C++ headers: it defines min and max.
 #include <X11/Xlibint.h>
@@ -44,6 +46,28 @@ struct ViewerSlot {
 ViewerSlot& V() {
     static ViewerSlot* slot = new ViewerSlot; // may be used by a detached thread at exit
     return *slot;
+}
+
+// The pointer as the viewer draws it, its hot spot at the upper left: X
+// outline, o fill, blank clear.
+constexpr const char* kPointer[] = {
+    "X",        "XX",       "XoX",       "XooX",       "XoooX",       "XooooX",
+    "XoooooX",  "XooooooX", "XoooooooX", "XooooooooX", "XoooooXXXXX", "XooXooX",
+    "XoX XooX", "XX  XooX", "X    XooX", "     XooX",  "      XX",
+};
+
+// Draws the pointer into a w x h screen at its position, when it shows.
+void DrawPointer(std::vector<uint32_t>& screen, int32_t w, int32_t h) {
+    if (!PointerVisible())
+        return;
+    const PointerState p = Pointer();
+    for (int32_t row = 0; row < int32_t(std::size(kPointer)); ++row)
+        for (int32_t col = 0; kPointer[row][col]; ++col) {
+            const char c = kPointer[row][col];
+            const int32_t x = p.x + col, y = p.y + row;
+            if (c != ' ' && x < w && y < h)
+                screen[size_t(y) * size_t(w) + size_t(x)] = c == 'X' ? 0x000000 : 0xFFFFFF;
+        }
 }
 
 int Shift(unsigned long mask) {
@@ -101,6 +125,14 @@ class ViewerWindow {
                                       unsigned(height_), 0, BlackPixel(d_, screen),
                                       BlackPixel(d_, screen));
         XStoreName(d_, window_, title.c_str());
+        // The desktop's own pointer is drawn in the picture instead of X's.
+        char blank = 0;
+        Pixmap none = XCreateBitmapFromData(d_, window_, &blank, 1, 1);
+        XColor black = {};
+        Cursor invisible = XCreatePixmapCursor(d_, none, none, &black, &black, 0, 0);
+        XDefineCursor(d_, window_, invisible);
+        XFreeCursor(d_, invisible);
+        XFreePixmap(d_, none);
         XSelectInput(d_, window_,
                      KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
                          PointerMotionMask | ExposureMask | StructureNotifyMask);
@@ -186,6 +218,7 @@ class ViewerWindow {
         std::vector<uint32_t> pixels = ReadScreen(&w, &h);
         if (pixels.empty() || lost_)
             return;
+        DrawPointer(pixels, w, h);
         if (w != width_ || h != height_) {
             width_ = w;
             height_ = h;

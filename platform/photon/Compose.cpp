@@ -120,6 +120,10 @@ void Compose() {
                             x1 - x0, fb + size_t(y) * size_t(pitch) + x0);
     }
     ComposeOverlay(fb, pitch, width, height);
+    // The pointer shows unless the window under it hid its cursor.
+    const nuv_desktop::PointerState pointer = nuv_desktop::Pointer();
+    const PtWidget* under = WindowAt(pointer.x, pointer.y);
+    nuv_desktop::SetPointerVisible(!under || under->cursorType != PT_CURSOR_HIDDEN);
     if (depth != 32) {
         // At 8 bits the palette in effect is the display's.
         if (depth == 8)

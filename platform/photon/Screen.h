@@ -40,6 +40,8 @@ std::recursive_mutex& ScreenLock();
 // Realized windows and the others, back to front.
 std::vector<PtWidget*>& Windows();
 PtWidget* WindowByRid(long rid);
+// The frontmost realized window at that desktop pixel, or null.
+PtWidget* WindowAt(int x, int y);
 // The frontmost realized window, or null.
 PtWidget* FrontWindow();
 

@@ -44,6 +44,17 @@ PtWidget* WindowByRid(long rid) {
     return nullptr;
 }
 
+PtWidget* WindowAt(int x, int y) {
+    auto& windows = Windows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        PtWidget* w = *it;
+        if (w->realized && x >= w->pos.x && y >= w->pos.y && x < w->pos.x + w->dim.w &&
+            y < w->pos.y + w->dim.h)
+            return w;
+    }
+    return nullptr;
+}
+
 PtWidget* FrontWindow() {
     auto& windows = Windows();
     for (auto it = windows.rbegin(); it != windows.rend(); ++it)
@@ -176,17 +187,6 @@ std::unique_ptr<Posted> MakeEvent(unsigned long type, unsigned short subtype, co
 
 // The window a button went down in, while any button is held.
 PtWidget* grab = nullptr;
-
-PtWidget* WindowAt(int x, int y) {
-    auto& windows = Windows();
-    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-        PtWidget* w = *it;
-        if (w->realized && x >= w->pos.x && y >= w->pos.y && x < w->pos.x + w->dim.w &&
-            y < w->pos.y + w->dim.h)
-            return w;
-    }
-    return nullptr;
-}
 
 // The window that gets an event, chosen when the event is handled.
 PtWidget* TargetOf(Posted& posted) {

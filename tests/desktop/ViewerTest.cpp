@@ -9,6 +9,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -148,6 +149,41 @@ TEST_F(ViewerTest, ShowsTheScreenAndFeedsItsInput) {
     }
     EXPECT_EQ(attributes.width, 80);
     EXPECT_EQ(attributes.height, 60);
+}
+
+// The viewer draws the desktop's pointer where it is, while it shows; the
+// read-back never holds it.
+TEST_F(ViewerTest, DrawsThePointerWhileItShows) {
+    ASSERT_TRUE(nd::Configure(64, 48, 32));
+    {
+        nd::LockGuard guard;
+        auto* fb = reinterpret_cast<uint32_t*>(nd::FrameBuffer());
+        std::fill(fb, fb + 64 * 48, 0xFF0000u);
+    }
+    nd::InjectPointerMove(10, 10);
+    ASSERT_TRUE(nd::StartViewer("pointer"));
+    Window w = nuv_test::WaitForWindowNamed(x.display, "pointer");
+    ASSERT_NE(w, 0u);
+    // Outline at the hot spot, fill inside, the screen beside it.
+    auto Shows = [&](unsigned long outline, unsigned long fill) {
+        for (int tries = 0; tries < 100; ++tries) {
+            XImage* image = XGetImage(x.display, w, 10, 10, 4, 4, AllPlanes, ZPixmap);
+            if (!image)
+                return false;
+            const bool same = XGetPixel(image, 0, 0) == outline && XGetPixel(image, 1, 2) == fill &&
+                              XGetPixel(image, 3, 0) == 0xFF0000;
+            XDestroyImage(image);
+            if (same)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    };
+    EXPECT_TRUE(Shows(0x000000, 0xFFFFFF));
+    nd::SetPointerVisible(false);
+    EXPECT_TRUE(Shows(0xFF0000, 0xFF0000));
+    nd::SetPointerVisible(true);
+    EXPECT_EQ(nd::ReadScreen()[12 * 64 + 11], 0xFF0000u);
 }
 
 // A sink that ends the desktop from the viewer's own thread.

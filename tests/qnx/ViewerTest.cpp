@@ -156,6 +156,40 @@ TEST(QnxViewer, TheKeypadGivesItsCodesWithNumLockOffAndOn) {
     EXPECT_EQ(child.out, "same\n");
 }
 
+// The pointer shows as the game set its cursor: hidden over its window
+// when the game hides it, in full screen, shown over the rest of the
+// desktop.
+int CursorGame(int, char**) {
+    Nuv_HookSetEventInit(nullptr);
+    Nuv_HookSetEventMouseMove(nullptr);
+    Nuv_HookSetEventKey(nullptr);
+    PhCtlSetDesktopSize(320, 240);
+    Nuv_ScreenCreate("cursor", 64, 48, 8);
+    Nuv_ScreenShow(true);
+    int x, y, w, h;
+    PhCtlWindowArea(&x, &y, &w, &h);
+    auto Shown = [](int px, int py) {
+        PhCtlPointerMove(px, py);
+        PhCtlSync();
+        std::vector<uint32_t> screen(320 * 240);
+        PhCtlReadScreen(screen.data(), 320, 240); // composing decides
+        return nuv_desktop::PointerVisible() ? 1 : 0;
+    };
+    std::printf("shown %d ", Shown(x + 5, y + 5));
+    Nuv_ScreenShowCursor(false);
+    std::printf("hidden %d outside %d ", Shown(x + 5, y + 5), Shown(x + w + 5, y));
+    Nuv_ScreenShowCursor(true);
+    PhCtlKey(0xF08D, 0xF08D, Pk_KF_Cap_Valid | Pk_KF_Key_Down); // full screen
+    std::printf("full screen %d\n", Shown(5, 5));
+    return 0;
+}
+
+TEST(QnxViewer, ThePointerShowsAsTheGameSetItsCursor) {
+    auto child = qnx_test::RunGame(CursorGame);
+    ASSERT_TRUE(child.exited) << child.signal << child.err;
+    EXPECT_EQ(child.out, "shown 1 hidden 0 outside 1 full screen 0\n") << child.err;
+}
+
 pid_t xServer = 0; // the private Xvfb the lost-display game ends
 
 // The viewer's X server ends under a running game: the viewer closes with a

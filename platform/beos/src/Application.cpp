@@ -9,6 +9,7 @@
 #include "Application.h"
 #include "Layer.h"
 #include "Window.h"
+#include "platform/desktop/Desktop.h"
 
 BApplication* be_app = nullptr;
 
@@ -203,12 +204,25 @@ void BApplication::RemoveWindow(BWindow* window) {
     windowLock.Unlock();
 }
 
+namespace {
+
+// The desktop shows the pointer while no hide is outstanding. Read and set
+// under the desktop's lock, so that the last change sets the final state.
+void ShowPointerAsCounted(const BApplication* app) {
+    nuv_desktop::LockGuard desktop;
+    nuv_desktop::SetPointerVisible(!app->IsCursorHidden());
+}
+
+} // namespace
+
 void BApplication::HideCursor() {
     atomic_add(&cursorHidden, 1);
+    ShowPointerAsCounted(this);
 }
 
 void BApplication::ShowCursor() {
     atomic_add(&cursorHidden, -1);
+    ShowPointerAsCounted(this);
 }
 
 bool BApplication::IsCursorHidden() const {
