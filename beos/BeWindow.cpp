@@ -117,7 +117,10 @@ void Nuv_BeWindow::Release() {
 }
 
 void Nuv_BeWindow::SetPosition(int32_t x, int32_t y) {
+    if (!Lock())
+        return;
     MoveTo(float(x), float(y));
+    Unlock();
 }
 
 void Nuv_BeWindow::GetPosition(int32_t* x, int32_t* y) {

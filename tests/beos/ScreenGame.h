@@ -93,6 +93,15 @@ inline bool WaitFor(const std::function<bool()>& done, bool flip = false) {
     return done();
 }
 
+// Whether the screen can present now: a window gets its frame buffer some
+// time after it is shown.
+inline bool Connected() {
+    if (!Nuv_ScreenDirectGetBuffer())
+        return false;
+    Nuv_ScreenDirectReleaseBuffer();
+    return true;
+}
+
 // Whether the input thread's last poll saw the key held.
 inline bool SeenHeld(uint8_t key) {
     uint8_t map[256] = {};

@@ -70,6 +70,7 @@ TEST(BeScreen, MarkedRectanglesOnlyAtEveryDepthAndScale) {
                     GAME_CHECK(Nuv_ScreenCreate("rects", 160, 100, 8));
                     Nuv_ScreenSetScale(scale);
                     Nuv_ScreenShow(true);
+                    GAME_CHECK(WaitFor(Connected));
                     SetTestPalette();
                     // A black picture first: the scale change before Show
                     // left the whole picture marked.
