@@ -421,6 +421,56 @@ TEST(BeScreen, HiddenCursorOnlyOverTheView) {
     }
 }
 
+// The window moves where it is told, and the picture follows it; the
+// pointer put into the window is seen entering it, as if the user moved it.
+TEST(BeScreen, PositionAndPointerPlacesFollowTheWindow) {
+    ExpectPlayed(Play([] {
+        bekits_move_pointer(700, 500);
+        GAME_CHECK(Nuv_ScreenCreate("moved", 160, 100, 8));
+        Nuv_ScreenShowCursor(false);
+        Nuv_ScreenShow(true);
+        SetTestPalette();
+        GAME_CHECK(Nuv_ScreenSetPosition(100, 80));
+        int32_t x = 0, y = 0;
+        GAME_CHECK(Nuv_ScreenGetPosition(&x, &y) && x == 100 && y == 80);
+        GAME_CHECK(WaitFor(
+            [] {
+                Fill(1);
+                Nuv_ScreenFlip();
+                const Screen s = ReadBack();
+                return s.At(100, 80) == kRed && s.At(259, 179) == kRed && s.At(99, 80) != kRed;
+            },
+            true));
+        GAME_CHECK(!bekits_cursor_hidden());
+        GAME_CHECK(Nuv_ScreenSetCursorPos(10, 10) == B_OK);
+        GAME_CHECK(WaitFor([] { return bekits_cursor_hidden(); }));
+        GAME_CHECK(bekits_debugger_count() == 0);
+        Nuv_ScreenClose();
+        return 0;
+    }));
+}
+
+// Another application's window that opens takes activation: the game's
+// window shows the pointer again, and takes input again once the other
+// window has gone.
+TEST(BeScreen, AnotherApplicationInFrontDeactivatesTheWindow) {
+    ExpectPlayed(Play([] {
+        bekits_move_pointer(kLeft + 50, kTop + 50);
+        GAME_CHECK(Nuv_ScreenCreate("behind", 160, 100, 8));
+        Nuv_ScreenShowCursor(false);
+        Nuv_ScreenShow(true);
+        GAME_CHECK(WaitFor([] { return bekits_cursor_hidden(); }));
+        // Elsewhere on the desktop: nothing of the game is covered.
+        const int32_t cover = bekits_open_cover(500, 300, 700, 500, kBlue);
+        GAME_CHECK(WaitFor([] { return !bekits_cursor_hidden(); }));
+        bekits_close_cover(cover);
+        GAME_CHECK(WaitFor([] { return bekits_cursor_hidden(); }));
+        GAME_CHECK(Tap(0x3c));
+        Nuv_ScreenClose();
+        return 0;
+    }));
+}
+
 std::atomic<int32_t> quits{0};
 void OnQuit() {
     ++quits;

@@ -2,11 +2,15 @@
 #define BEKITS_WINDOW_H
 
 /* Interface Kit: a window, a looper with a thread of its own that belongs
-   to the application, placed on the desktop by the window server. Its
-   views are its children; hooks (QuitRequested, WindowActivated and the
-   views' Draw and MouseMoved) run on the window's thread with the window
-   locked. Show, Hide, MoveTo and ResizeTo return once the server has
-   carried them out. */
+   to the application, placed on the desktop by the window server. A new
+   window is hidden and locked by the thread that made it; the first Show
+   starts its thread and unlocks it. Its views are its children; hooks
+   (QuitRequested, WindowActivated and the views' Draw and MouseMoved) run
+   on the window's thread with the window locked. Show, Hide, MoveTo and
+   ResizeTo hand the change to the server and return; what it leads to
+   (activation, redraws, direct access) follows later. AddChild,
+   RemoveChild, MoveTo, ResizeTo and SetTitle need the window locked: called
+   without the lock they stop in the debugger and do nothing. */
 
 #include <deque>
 #include <functional>
@@ -33,14 +37,15 @@ class BEKITS_EXPORT BWindow : public BLooper {
     virtual ~BWindow();
 
     /* Shows the window and brings it to the front; the first call starts
-       its loop. */
+       its loop and gives up the lock the window was made with. */
     virtual void Show();
     virtual void Hide();
     bool IsHidden() const;
     /* Ends the window's thread and deletes the window; from another
        thread, with the window locked. */
     void Quit() override;
-    /* Returns once the server has carried out everything asked before. */
+    /* Returns once the server has carried out everything asked before,
+       direct access included. */
     void Sync();
 
     void AddChild(BView* view);
@@ -65,10 +70,13 @@ class BEKITS_EXPORT BWindow : public BLooper {
   private:
     friend class WindowServer;
     void Init(const char* title);
+    // Whether the caller holds the window's lock; the debugger hears of a
+    // call that needs it and lacks it.
+    bool CheckLock(const char* call);
     // Runs fn on the window's thread, with the window locked.
     void PostCall(std::function<void()> fn);
 
-    BRect frame;
+    BRect frame; // as the application last set it; the server's is content
     char title[256];
     bool running;
     std::mutex callLock;

@@ -19,9 +19,13 @@ enum : uint32 {
 };
 
 struct graphics_card_info {
+    int16 version;
+    int16 id;
     void* frame_buffer;
-    int16 bytes_per_row;
+    char rgba_order[4]; /* the bytes of a 32-bit pixel in memory order */
+    int16 flags;
     int16 bits_per_pixel;
+    int16 bytes_per_row;
     int16 width;
     int16 height;
 };
@@ -33,19 +37,26 @@ class BEKITS_EXPORT BWindowScreen : public BWindow {
     ~BWindowScreen() override;
 
     /* Show switches the display to the screen's mode (on the current
-       workspace); Hide leaves it. */
+       workspace); Hide disconnects the screen on the calling thread, then
+       leaves the mode. */
+    void Hide() override;
     /* Null while the screen is not connected. */
     graphics_card_info* CardInfo();
     /* Sets palette entries first to last of the mode. */
     void SetColorList(const rgb_color* list, int32 first, int32 last);
 
-    /* Called on the window server's thread when the frame buffer becomes
-       usable (true), and before it stops being usable (false): the mode
-       is left, or the user shows another workspace. */
+    /* Called on the window's thread, with the window locked, once the
+       screen has become the active window in its mode (true), and before
+       the frame buffer stops being usable (false): the mode is left, or the
+       user shows another workspace, whose switch waits for the call. */
     virtual void ScreenConnected(bool active);
 
   private:
     friend class WindowServer;
+    // Connects the screen if it is still the one shown in its mode, or
+    // disconnects it; on the window's thread (Hide: the caller's).
+    void Connect();
+    void Disconnect();
     int32 modeWidth, modeHeight, modeDepth;
     rgb_color colors[256];
     graphics_card_info card;

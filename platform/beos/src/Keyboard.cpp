@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "InterfaceDefs.h"
+#include "WindowServer.h"
 #include "platform/desktop/Desktop.h"
 
 namespace {
@@ -189,7 +190,10 @@ status_t get_key_info(key_info* info) {
     return B_OK;
 }
 
+// The views see the pointer move as they see the user move it.
 status_t set_mouse_position(int32 x, int32 y) {
     nuv_desktop::SetPointerPosition(x, y);
+    WindowServer& server = WindowServer::Get();
+    server.Post([&server] { server.PointerMoved(); });
     return B_OK;
 }

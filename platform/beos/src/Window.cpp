@@ -44,6 +44,17 @@ void BWindow::Init(const char* name) {
     server.Run([&] { server.AddWindow(this); });
     if (be_app != nullptr)
         be_app->AddWindow(this);
+    // Made hidden and locked; the first Show gives the lock up.
+    Lock();
+}
+
+bool BWindow::CheckLock(const char* call) {
+    if (IsLocked())
+        return true;
+    char message[128];
+    std::snprintf(message, sizeof message, "%s: the window must be locked", call);
+    debugger(message);
+    return false;
 }
 
 BWindow::~BWindow() {
@@ -65,14 +76,17 @@ void BWindow::StartLoop() {
 }
 
 void BWindow::Show() {
+    const bool first = !running;
     StartLoop();
     WindowServer& server = WindowServer::Get();
-    server.Run([&] { server.ShowWindow(this); });
+    server.Post([this, &server] { server.ShowWindow(this); });
+    if (first && IsLocked())
+        Unlock();
 }
 
 void BWindow::Hide() {
     WindowServer& server = WindowServer::Get();
-    server.Run([&] { server.HideWindow(this); });
+    server.Post([this, &server] { server.HideWindow(this); });
 }
 
 bool BWindow::IsHidden() const {
@@ -95,19 +109,22 @@ void BWindow::Sync() {
     WindowServer::Get().Run([] {});
 }
 
+// The server reads the children under its state lock; changing them does
+// not wait for the server, which may be waiting for this window's thread.
 void BWindow::AddChild(BView* view) {
-    Lock();
-    WindowServer::Get().Run([&] {
-        children.push_back(view);
-        view->window = this;
-    });
-    Unlock();
+    if (!CheckLock("BWindow::AddChild"))
+        return;
+    std::lock_guard<std::recursive_mutex> guard(WindowServer::Get().State());
+    children.push_back(view);
+    view->window = this;
 }
 
 bool BWindow::RemoveChild(BView* view) {
-    Lock();
-    bool found = false;
-    WindowServer::Get().Run([&] {
+    if (!CheckLock("BWindow::RemoveChild"))
+        return false;
+    bool found;
+    {
+        std::lock_guard<std::recursive_mutex> guard(WindowServer::Get().State());
         auto it = std::find(children.begin(), children.end(), view);
         found = it != children.end();
         if (found) {
@@ -115,10 +132,9 @@ bool BWindow::RemoveChild(BView* view) {
             view->window = nullptr;
             view->pointerInside = false;
         }
-    });
+    }
     if (found)
         view->DetachedFromWindow();
-    Unlock();
     return found;
 }
 
@@ -134,25 +150,30 @@ int32 BWindow::CountChildren() const {
 
 BRect BWindow::Frame() const {
     std::lock_guard<std::recursive_mutex> guard(WindowServer::Get().State());
-    return BRect(float(content.left), float(content.top), float(content.right),
-                 float(content.bottom));
+    return frame;
 }
 
+// The frame changes at once; the server places the window later.
 void BWindow::MoveTo(float x, float y) {
+    if (!CheckLock("BWindow::MoveTo"))
+        return;
     WindowServer& server = WindowServer::Get();
-    server.Run([&] {
-        const clipping_rect c = content;
-        server.PlaceWindow(this, {int32(x), int32(y), int32(x) + (c.right - c.left),
-                                  int32(y) + (c.bottom - c.top)});
-    });
+    std::lock_guard<std::recursive_mutex> guard(server.State());
+    frame = BRect(float(int32(x)), float(int32(y)), float(int32(x)) + frame.Width(),
+                  float(int32(y)) + frame.Height());
+    const clipping_rect placed = ContentOf(frame);
+    server.Post([this, &server, placed] { server.PlaceWindow(this, placed); });
 }
 
 void BWindow::ResizeTo(float width, float height) {
+    if (!CheckLock("BWindow::ResizeTo"))
+        return;
     WindowServer& server = WindowServer::Get();
-    server.Run([&] {
-        server.PlaceWindow(this, {content.left, content.top, content.left + int32(width),
-                                  content.top + int32(height)});
-    });
+    std::lock_guard<std::recursive_mutex> guard(server.State());
+    frame.right = frame.left + float(int32(width));
+    frame.bottom = frame.top + float(int32(height));
+    const clipping_rect placed = ContentOf(frame);
+    server.Post([this, &server, placed] { server.PlaceWindow(this, placed); });
 }
 
 const char* BWindow::Title() const {
@@ -160,6 +181,8 @@ const char* BWindow::Title() const {
 }
 
 void BWindow::SetTitle(const char* newTitle) {
+    if (!CheckLock("BWindow::SetTitle"))
+        return;
     std::snprintf(title, sizeof title, "%s", newTitle != nullptr ? newTitle : "");
     nuv_desktop::SetViewerTitle(title);
 }

@@ -181,8 +181,14 @@ void WindowServer::Loop() {
             queue.pop_front();
         }
         {
-            std::lock_guard<std::recursive_mutex> guard(state);
+            std::unique_lock<std::recursive_mutex> guard(state);
+            serving = &guard;
             (*request->fn)();
+            serving = nullptr;
+        }
+        if (request->posted) {
+            delete request;
+            continue;
         }
         std::lock_guard<std::mutex> guard(queueLock);
         request->done = true;
@@ -195,15 +201,32 @@ void WindowServer::Run(const std::function<void()>& fn) {
         fn();
         return;
     }
-    Request request = {&fn, false};
+    Request request = {&fn, false, false, {}};
     std::unique_lock<std::mutex> guard(queueLock);
     queue.push_back(&request);
     queueChanged.notify_all();
     queueChanged.wait(guard, [&] { return request.done; });
 }
 
+void WindowServer::Post(std::function<void()> fn) {
+    auto* request = new Request{nullptr, false, true, std::move(fn)};
+    request->fn = &request->own;
+    std::lock_guard<std::mutex> guard(queueLock);
+    queue.push_back(request);
+    queueChanged.notify_all();
+}
+
+void WindowServer::WaitUnlocked(const std::function<void()>& wait) {
+    if (serving)
+        serving->unlock();
+    wait();
+    if (serving)
+        serving->lock();
+}
+
 void WindowServer::Configure(int32 width, int32 height, int32 depth) {
     nuv_desktop::Configure(width, height, depth);
+    ++modeSerial;
     if (depth == 8) {
         uint32 palette[256];
         BScreen screen;
@@ -248,19 +271,60 @@ bool WindowServer::Visible(const BWindow* window) const {
 }
 
 void WindowServer::Deliver(BDirectWindow* window, uint32 how, const Rects& clip) {
-    direct_buffer_info info = {};
-    info.buffer_state = how | (how == B_DIRECT_STOP ? 0u : uint32(B_CLIPPING_MODIFIED));
-    info.bits = nuv_desktop::FrameBuffer();
-    info.bytes_per_row = nuv_desktop::BytesPerRow();
+    // The clip list lies inline, after the record.
+    const size_t extra = clip.size() > 1 ? clip.size() - 1 : 0;
+    auto* info = static_cast<direct_buffer_info*>(
+        std::calloc(1, sizeof(direct_buffer_info) + extra * sizeof(clipping_rect)));
+    direct_buffer_info fallback = {};
+    const size_t count = info ? clip.size() : 0; // out of memory: nothing visible
+    if (!info)
+        info = &fallback;
+    const clipping_rect bounds = window->content;
+    uint32 state = how;
+    if (how != B_DIRECT_STOP) {
+        const clipping_rect& last = window->lastBounds;
+        if (how == B_DIRECT_START)
+            state |= B_BUFFER_RESET | B_CLIPPING_MODIFIED;
+        if (!Same(clip, window->visible))
+            state |= B_CLIPPING_MODIFIED;
+        if (bounds.left != last.left || bounds.top != last.top)
+            state |= B_BUFFER_MOVED;
+        if (bounds.right - bounds.left != last.right - last.left ||
+            bounds.bottom - bounds.top != last.bottom - last.top)
+            state |= B_BUFFER_RESIZED;
+        if (window->lastMode != modeSerial) {
+            info->driver_state = B_MODE_CHANGED;
+            state |= B_BUFFER_RESET;
+        }
+    }
+    info->buffer_state = direct_buffer_state(state);
+    info->bits = nuv_desktop::FrameBuffer();
+    info->bytes_per_row = nuv_desktop::BytesPerRow();
     const int32 depth = nuv_desktop::Depth();
-    info.bits_per_pixel = depth == 15 ? 16 : uint32(depth);
-    info.pixel_format = FormatOf(depth);
-    info.window_bounds = window->content;
-    info.clip_list_count = uint32(clip.size());
-    info.clip_list = clip.data();
-    window->DirectConnected(&info);
+    info->bits_per_pixel = depth == 15 ? 16 : uint32(depth);
+    info->pixel_format = FormatOf(depth);
+    info->layout = B_BUFFER_NONINTERLEAVED;
+    info->orientation = B_BUFFER_TOP_TO_BOTTOM;
+    info->window_bounds = bounds;
+    info->clip_list_count = uint32(count);
+    info->clip_bounds = count > 0 ? Bounding(clip) : clipping_rect{0, 0, -1, -1};
+    for (size_t i = 0; i < count; ++i)
+        info->clip_list[i] = clip[i];
+    if (window->daemon >= 0) {
+        window->pending = info;
+        release_sem(window->ask);
+        WaitUnlocked([window] { acquire_sem(window->answered); });
+    } else {
+        window->DirectConnected(info);
+    }
+    if (info != &fallback)
+        std::free(info);
     window->directConnected = how != B_DIRECT_STOP;
     window->visible = clip;
+    if (how != B_DIRECT_STOP) {
+        window->lastBounds = bounds;
+        window->lastMode = modeSerial;
+    }
 }
 
 void WindowServer::Update() {
@@ -360,6 +424,8 @@ clipping_rect WindowServer::ViewOnScreen(const BView* view) {
 }
 
 void WindowServer::Activate(BWindow* window) {
+    if (window)
+        coverActive = false;
     if (window == active)
         return;
     if (active) {
@@ -372,6 +438,11 @@ void WindowServer::Activate(BWindow* window) {
         window->active = true;
         window->PostCall([window] { window->WindowActivated(true); });
     }
+}
+
+void WindowServer::ActivateFront() {
+    if (!coverActive)
+        Activate(FrontWindow());
 }
 
 BWindow* WindowServer::FrontWindow() {
@@ -425,7 +496,7 @@ void WindowServer::HideWindow(BWindow* window) {
         Activate(nullptr);
     Update();
     if (!active)
-        Activate(FrontWindow());
+        ActivateFront();
 }
 
 void WindowServer::PlaceWindow(BWindow* window, clipping_rect content) {
@@ -450,26 +521,36 @@ void WindowServer::PlaceWindow(BWindow* window, clipping_rect content) {
     Update();
 }
 
-void WindowServer::Connect(BWindowScreen* s) {
+void WindowServer::EnterMode(BWindowScreen* s) {
     Configure(s->modeWidth, s->modeHeight, s->modeDepth);
     uint32 palette[256];
     for (int32 i = 0; i < 256; ++i)
         palette[i] = Rgb(s->colors[i]);
     nuv_desktop::SetPalette(0, 256, palette);
-    s->card.frame_buffer = nuv_desktop::FrameBuffer();
-    s->card.bytes_per_row = int16(nuv_desktop::BytesPerRow());
-    s->card.bits_per_pixel = int16(s->modeDepth == 15 ? 16 : s->modeDepth);
-    s->card.width = int16(s->modeWidth);
-    s->card.height = int16(s->modeHeight);
-    s->connected = true;
-    s->ScreenConnected(true);
+    s->PostCall([s] { s->Connect(); });
+}
+
+bool WindowServer::ScreenIsUp(const BWindowScreen* s) const {
+    return s == screen && s->shown && s->workspace == workspace;
 }
 
 void WindowServer::Disconnect(BWindowScreen* s) {
     if (!s->connected)
         return;
-    s->ScreenConnected(false);
-    s->connected = false;
+    const sem_id done = create_sem(0, "screen disconnected");
+    s->PostCall([s, done] {
+        s->Disconnect();
+        release_sem(done);
+    });
+    // A window whose loop has gone never answers: its flag says it is done.
+    WaitUnlocked([&] {
+        while (acquire_sem_etc(done, 1, B_RELATIVE_TIMEOUT, 50000) == B_TIMED_OUT) {
+            std::lock_guard<std::recursive_mutex> guard(state);
+            if (!s->connected)
+                break;
+        }
+    });
+    delete_sem(done);
 }
 
 void WindowServer::ShowScreen(BWindowScreen* s) {
@@ -483,7 +564,7 @@ void WindowServer::ShowScreen(BWindowScreen* s) {
     if (s->workspace != workspace)
         return;
     Update(); // stops every direct window
-    Connect(s);
+    EnterMode(s);
     Activate(s);
 }
 
@@ -503,7 +584,7 @@ void WindowServer::HideScreen(BWindowScreen* s) {
     for (BWindow* w : windows)
         w->visible.clear();
     Update();
-    Activate(FrontWindow());
+    ActivateFront();
 }
 
 void WindowServer::ScreenColors(BWindowScreen* s) {
@@ -523,12 +604,13 @@ void WindowServer::SwitchWorkspace(uint32 to) {
     if (fullScreenHere)
         Disconnect(screen);
     Activate(nullptr);
+    coverActive = false; // the workspace shown activates its own front window
     workspace = to;
     if (screen && screen->shown && screen->workspace == workspace) {
         for (BWindow* w : windows)
             if (w->direct && w->directConnected)
                 Deliver(static_cast<BDirectWindow*>(w), B_DIRECT_STOP, {});
-        Connect(screen);
+        EnterMode(screen);
         Activate(screen);
         return;
     }
@@ -538,13 +620,18 @@ void WindowServer::SwitchWorkspace(uint32 to) {
         if (!w->directConnected)
             w->visible.clear();
     Update();
-    Activate(FrontWindow());
+    ActivateFront();
 }
 
 int32 WindowServer::OpenCover(clipping_rect frame, uint32 rgb) {
     EnsureDesktop();
     covers.push_back({nextCover, frame, rgb});
     Update();
+    // A window that opens takes activation, except from a full-screen mode.
+    if (!(screen && ScreenIsUp(screen))) {
+        Activate(nullptr);
+        coverActive = true;
+    }
     return nextCover++;
 }
 
@@ -564,6 +651,10 @@ void WindowServer::CloseCover(int32 id) {
         covers.end());
     background.clear();
     Update();
+    if (covers.empty() && coverActive) {
+        coverActive = false;
+        ActivateFront();
+    }
 }
 
 void WindowServer::PointerMoved() {

@@ -3,8 +3,12 @@
 
 // The window server of the stand-in kits: the one owner of the windows'
 // places on the simulated desktop. Every change runs on the server's own
-// thread, with the server's state lock held, and the caller waits for it;
-// the server never takes a window's lock, so a caller may hold one.
+// thread, in the order asked, with the server's state lock held; the caller
+// waits for it (Run) or not (Post). The server never takes a window's lock.
+// It waits for a direct window's DirectConnected, which runs on the
+// window's own direct-access thread, and for a full-screen window's
+// disconnection, on the window's thread; it gives up the state lock while
+// it waits.
 //
 // Per change the server works out what each window leaves visible (other
 // applications' covering windows float in front of all of ours), shrinks
@@ -36,6 +40,8 @@ class WindowServer {
     // Runs fn on the server's thread with the state lock held and waits for
     // it; on the server's thread it runs at once.
     void Run(const std::function<void()>& fn);
+    // Queues fn for the server's thread and returns at once.
+    void Post(std::function<void()> fn);
     // The state lock, for reading server state from other threads.
     std::recursive_mutex& State() { return state; }
 
@@ -48,6 +54,8 @@ class WindowServer {
     void ShowScreen(BWindowScreen* screen);
     void HideScreen(BWindowScreen* screen);
     void ScreenColors(BWindowScreen* screen);
+    // Whether the screen is the one shown in its mode now.
+    bool ScreenIsUp(const BWindowScreen* screen) const;
 
     // Control requests.
     bool SetDesktopMode(int32 width, int32 height, int32 depth);
@@ -70,9 +78,17 @@ class WindowServer {
     static void StartScript();
     void Configure(int32 width, int32 height, int32 depth);
     void Update();
-    void Connect(BWindowScreen* screen);
+    // Switches to the screen's mode; it connects on its own thread once
+    // activated.
+    void EnterMode(BWindowScreen* screen);
+    // Has the screen disconnect on its own thread, and waits for it.
     void Disconnect(BWindowScreen* screen);
     void Activate(BWindow* window);
+    // Activates our front window unless another application's window is
+    // active.
+    void ActivateFront();
+    // Runs wait with the state lock given up (on the server's thread).
+    void WaitUnlocked(const std::function<void()>& wait);
     bool Visible(const BWindow* window) const;
     void Deliver(BDirectWindow* window, uint32 state, const Rects& clip);
 
@@ -84,9 +100,12 @@ class WindowServer {
     struct Request {
         const std::function<void()>* fn;
         bool done;
+        bool posted; // nobody waits: the server deletes it
+        std::function<void()> own;
     };
 
     std::recursive_mutex state;
+    std::unique_lock<std::recursive_mutex>* serving = nullptr; // the loop's hold of state
     std::mutex queueLock;
     std::condition_variable queueChanged;
     std::deque<Request*> queue;
@@ -96,6 +115,8 @@ class WindowServer {
     std::vector<Cover> covers;       // back to front, all in front of windows
     BWindowScreen* screen = nullptr; // the shown full-screen window
     BWindow* active = nullptr;
+    bool coverActive = false; // another application's window has activation
+    uint32 modeSerial = 0;    // counts desktop mode changes
     int32 nextCover = 1;
     uint32 workspace = 0;
     bool configured = false;
