@@ -106,6 +106,8 @@ TEST(BeHooks, MarksFromAMoveHookArePresented) {
         GAME_CHECK(Nuv_ScreenCreate("marks", 160, 100, 8));
         SetTestPalette();
         Nuv_ScreenShow(true);
+        // Marks made before the frame buffer comes stay until it has come.
+        GAME_CHECK(WaitFor(Connected));
         Fill(0);
         Nuv_ScreenFlip();
         Nuv_BackBufferDesc bb;

@@ -18,12 +18,12 @@ struct rgb_color {
    GGGBBBBB and 16-bit ones RRRRRGGG GGGBBBBB, as native 16-bit words. */
 enum color_space {
     B_NO_COLOR_SPACE = 0,
-    B_RGB32 = 1,       /* blue, green, red, unused: 4 bytes a pixel (0x00RRGGBB words) */
+    B_RGB32 = 0x0008,  /* blue, green, red, unused: 4 bytes a pixel (0x00RRGGBB words) */
     B_RGBA32 = 0x2008, /* blue, green, red, alpha: 4 bytes a pixel */
-    B_RGB24 = 2,       /* blue, green, red: 3 bytes a pixel */
-    B_CMAP8 = 3,       /* palette indices: 1 byte a pixel */
-    B_RGB16 = 5,
-    B_RGB15 = 0x10
+    B_RGB24 = 0x0003,  /* blue, green, red: 3 bytes a pixel */
+    B_CMAP8 = 0x0004,  /* palette indices: 1 byte a pixel */
+    B_RGB16 = 0x0005,
+    B_RGB15 = 0x0010
 };
 
 #endif
