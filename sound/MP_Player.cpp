@@ -188,7 +188,13 @@ bool ReleaseSamples(MP_Player* player, Nuv_Sound sound) {
     for (size_t i = 0; i < player->effects.size(); ++i)
         if (player->effects[i].instance == sound)
             StopEffectVoice(player, i);
-    VC_SampleUnload(handle);
+    // A load may be looking for a free slot meanwhile: the slot is freed by
+    // the next holder of the load lock.
+    uint32_t count = player->releasedCount.load(std::memory_order_relaxed);
+    if (count - player->freedCount.load(std::memory_order_acquire) < kMP_SampleSlots) {
+        player->released[count % kMP_SampleSlots] = handle;
+        player->releasedCount.store(count + 1, std::memory_order_release);
+    }
     return true;
 }
 
@@ -311,56 +317,29 @@ void CompleteEndedVoices(MP_Player* player) {
             CompleteEffectVoice(player, i);
 }
 
-// A sample record of the facade's own, its samples copied into the mixer:
-// a spent one-shot's record when there is one.
-Nuv_Sound CreateSound(MP_Player* player, const void* samples, ULONG frames, ULONG rate,
-                      bool sixteenBits) {
-    SAMPLE* sound = nullptr;
-    bool reused = !player->spent.empty();
-    if (reused) {
-        sound = player->spent.back();
-        std::memset(sound, 0, sizeof(SAMPLE));
-    } else {
-        sound = static_cast<SAMPLE*>(std::calloc(1, sizeof(SAMPLE)));
-        if (sound == nullptr)
-            return nullptr;
+// Copies samples into the mixer; false when the mixer cannot take them.
+bool LoadSamples(MP_Player* player, const void* data, ULONG frames, ULONG rate, bool sixteenBits,
+                 MP_Samples* samples) {
+    *samples = MP_Samples();
+    samples->frames = frames;
+    samples->rate = rate;
+    samples->sixteenBits = sixteenBits;
+    if (frames == 0)
+        return true;
+    // libmikmod's raw loader makes a record of its own around the mixer's
+    // copy; only the copy's handle is kept.
+    ULONG bytes = frames * (sixteenBits ? 2 : 1);
+    MikMod_errno = 0;
+    SAMPLE* loaded = Sample_LoadRawMem(static_cast<const char*>(data), int(bytes), rate, 0,
+                                       sixteenBits ? (SF_16BITS | SF_SIGNED) : 0);
+    if (loaded != nullptr)
+        samples->handle = loaded->handle;
+    MikMod_free(loaded);
+    if (samples->handle < 0) {
+        NoteFailedLoad(player);
+        return false;
     }
-    sound->speed = rate;
-    sound->volume = 128;
-    sound->panning = PAN_CENTER;
-    sound->length = frames;
-    sound->flags = sound->inflags = sixteenBits ? (SF_16BITS | SF_SIGNED) : 0;
-    sound->handle = -1;
-    if (frames > 0) {
-        // libmikmod's raw loader makes a record of its own around the
-        // mixer's copy; only the copy's handle is kept.
-        ULONG bytes = frames * (sixteenBits ? 2 : 1);
-        MikMod_errno = 0;
-        SAMPLE* loaded =
-            Sample_LoadRawMem(static_cast<const char*>(samples), int(bytes), rate, 0, sound->flags);
-        if (loaded != nullptr)
-            sound->handle = loaded->handle;
-        MikMod_free(loaded);
-        if (sound->handle < 0) {
-            NoteFailedLoad(player);
-            if (!reused)
-                std::free(sound);
-            return nullptr;
-        }
-    }
-    if (reused) {
-        player->spent.pop_back();
-        return sound;
-    }
-    try {
-        player->sounds.push_back(sound);
-    } catch (const std::bad_alloc&) {
-        if (sound->handle >= 0)
-            VC_SampleUnload(sound->handle);
-        std::free(sound);
-        return nullptr;
-    }
-    return sound;
+    return true;
 }
 
 // Keeps the first channel of every stereo frame, packed in order from the
@@ -411,6 +390,12 @@ MP_Player* MP_CreatePlayer(int32_t mask, int32_t effectVoices) {
     auto* player = new (std::nothrow) MP_Player;
     if (player == nullptr)
         return nullptr;
+    player->loading = Nuv_LockCreate();
+    if (player->loading == nullptr) {
+        delete player;
+        return nullptr;
+    }
+    Nuv_LockRelease(player->loading); // a new lock is held
     // libmikmod counts voices in a byte.
     int32_t effects = effectVoices < 0 ? 0 : effectVoices > 255 ? 255 : effectVoices;
     try {
@@ -454,6 +439,7 @@ void MP_DeletePlayer(MP_Player* player) {
     if (player == nullptr)
         return;
     MP_StopSong(player);
+    MP_FreeReleased(player);
     for (Nuv_Sound sound : player->sounds)
         if (sound->handle >= 0)
             VC_SampleUnload(sound->handle);
@@ -488,9 +474,9 @@ int32_t MP_ReadBuffer(void* user, void* buffer, int32_t bytes) {
     return bytes;
 }
 
-Nuv_Sound MP_LoadSoundMEM(MP_Player* player, void* image, int32_t length) {
+bool MP_LoadSamplesMEM(MP_Player* player, void* image, int32_t length, MP_Samples* samples) {
     if (image == nullptr || length < 12)
-        return nullptr;
+        return false;
     auto* bytes = static_cast<uint8_t*>(image);
     const size_t end = size_t(length);
     // Every length read from the image is checked against what is left of
@@ -498,11 +484,11 @@ Nuv_Sound MP_LoadSoundMEM(MP_Player* player, void* image, int32_t length) {
     size_t at = 12;
     uint32_t formatLength;
     if (!FindChunk(bytes, end, at, "fmt ", formatLength))
-        return nullptr;
+        return false;
     if (std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0)
-        return nullptr;
+        return false;
     if (formatLength < 16 || formatLength > end - at)
-        return nullptr;
+        return false;
     const uint8_t* format = bytes + at;
     int32_t channels = Nuv_ReadLE16(format + 2);
     uint32_t rate = Nuv_ReadLE32(format + 4);
@@ -511,31 +497,31 @@ Nuv_Sound MP_LoadSoundMEM(MP_Player* player, void* image, int32_t length) {
     // Only 8- and 16-bit PCM samples make a sound: anything else played as
     // such is loud noise.
     if (!IsPcm(format, formatLength) || (bits != 8 && bits != 16))
-        return nullptr;
+        return false;
     at += formatLength;
     if ((formatLength & 1) != 0 && at < end)
         ++at;
     uint32_t dataLength;
     if (!FindChunk(bytes, end, at, "data", dataLength))
-        return nullptr;
+        return false;
     // A data length beyond the image is cut to the samples that are there.
     size_t dataBytes = dataLength > end - at ? end - at : dataLength;
     uint8_t* data = bytes + at;
     if (channels > 2) {
         std::printf("ick, its %d channels\n", channels);
-        return nullptr;
+        return false;
     }
     if (channels == 0)
-        return nullptr;
+        return false;
     // The block alignment gives the sample width; it must be the one the
     // format states.
     int32_t bytesPerSample = blockAlign / channels;
     if (bytesPerSample != bits / 8)
-        return nullptr;
+        return false;
     size_t frames = dataBytes / (size_t(bytesPerSample) * size_t(channels));
     if (channels == 2)
         KeepLeftChannel(data, data, frames, size_t(bytesPerSample));
-    return CreateSound(player, data, ULONG(frames), rate, bytesPerSample == 2);
+    return LoadSamples(player, data, ULONG(frames), rate, bytesPerSample == 2, samples);
 }
 
 Nuv_Sound MP_LoadSoundFile(MP_Player* player, const char* path) {
@@ -545,17 +531,17 @@ Nuv_Sound MP_LoadSoundFile(MP_Player* player, const char* path) {
     return MP_LoadSoundMEM(player, image.data(), int32_t(image.size()));
 }
 
-Nuv_Sound MP_LoadSoundBuffer(MP_Player* player, const void* samples, int32_t size, int32_t rate,
-                             int32_t bytesPerSample, int32_t channels) {
+bool MP_LoadSamplesBuffer(MP_Player* player, const void* data, int32_t size, int32_t rate,
+                          int32_t bytesPerSample, int32_t channels, MP_Samples* samples) {
     if (channels == 2)
         std::printf("its stereo!\n");
     if (size < 0)
-        return nullptr;
+        return false;
     bool sixteenBits = bytesPerSample == 2;
     size_t sampleBytes = sixteenBits ? 2 : 1;
     if (channels != 2)
-        return CreateSound(player, samples, ULONG(size_t(size) / sampleBytes), ULONG(rate),
-                           sixteenBits);
+        return LoadSamples(player, data, ULONG(size_t(size) / sampleBytes), ULONG(rate),
+                           sixteenBits, samples);
     // Interleaved stereo played as one channel is twice as long and at the
     // wrong pitch: the left channel plays, as from a stereo WAV image.
     size_t frames = size_t(size) / (2 * sampleBytes);
@@ -563,10 +549,69 @@ Nuv_Sound MP_LoadSoundBuffer(MP_Player* player, const void* samples, int32_t siz
     try {
         left.resize(frames * sampleBytes);
     } catch (const std::bad_alloc&) {
-        return nullptr;
+        return false;
     }
-    KeepLeftChannel(left.data(), static_cast<const uint8_t*>(samples), frames, sampleBytes);
-    return CreateSound(player, left.data(), ULONG(frames), ULONG(rate), sixteenBits);
+    KeepLeftChannel(left.data(), static_cast<const uint8_t*>(data), frames, sampleBytes);
+    return LoadSamples(player, left.data(), ULONG(frames), ULONG(rate), sixteenBits, samples);
+}
+
+Nuv_Sound MP_MakeSound(MP_Player* player, const MP_Samples& samples) {
+    SAMPLE* sound = nullptr;
+    bool reused = !player->spent.empty();
+    if (reused) {
+        sound = player->spent.back();
+        player->spent.pop_back();
+        std::memset(sound, 0, sizeof(SAMPLE));
+    } else {
+        sound = static_cast<SAMPLE*>(std::calloc(1, sizeof(SAMPLE)));
+        bool kept = false;
+        if (sound != nullptr) {
+            try {
+                player->sounds.push_back(sound);
+                kept = true;
+            } catch (const std::bad_alloc&) {
+            }
+        }
+        if (!kept) {
+            std::free(sound);
+            if (samples.handle >= 0)
+                VC_SampleUnload(samples.handle);
+            return nullptr;
+        }
+    }
+    sound->speed = samples.rate;
+    sound->volume = 128;
+    sound->panning = PAN_CENTER;
+    sound->length = samples.frames;
+    sound->flags = sound->inflags = samples.sixteenBits ? (SF_16BITS | SF_SIGNED) : 0;
+    sound->handle = samples.handle;
+    return sound;
+}
+
+// Both halves at once, for a game that calls the engine itself; the slots
+// released since the last load come back first.
+Nuv_Sound MP_LoadSoundMEM(MP_Player* player, void* image, int32_t length) {
+    MP_FreeReleased(player);
+    MP_Samples samples;
+    return MP_LoadSamplesMEM(player, image, length, &samples) ? MP_MakeSound(player, samples)
+                                                              : nullptr;
+}
+
+Nuv_Sound MP_LoadSoundBuffer(MP_Player* player, const void* data, int32_t size, int32_t rate,
+                             int32_t bytesPerSample, int32_t channels) {
+    MP_FreeReleased(player);
+    MP_Samples samples;
+    return MP_LoadSamplesBuffer(player, data, size, rate, bytesPerSample, channels, &samples)
+               ? MP_MakeSound(player, samples)
+               : nullptr;
+}
+
+void MP_FreeReleased(MP_Player* player) {
+    uint32_t freed = player->freedCount.load(std::memory_order_relaxed);
+    const uint32_t released = player->releasedCount.load(std::memory_order_acquire);
+    for (; freed != released; ++freed)
+        VC_SampleUnload(player->released[freed % kMP_SampleSlots]);
+    player->freedCount.store(freed, std::memory_order_release);
 }
 
 int32_t MP_PlaySound(MP_Player* player, Nuv_Sound sound, float volume, float pan) {
@@ -619,8 +664,9 @@ int32_t MP_PlaySongMEM(MP_Player* player, const void* image, int32_t length) {
         return 0;
     MP_StopSong(player);
     // Before the load, so that the song may have the slots the cut-off
-    // one-shots free.
+    // one-shots and the released sounds free.
     CutOffEffects(player);
+    MP_FreeReleased(player);
     MODULE* song = nullptr;
     MikMod_errno = 0;
     // With every voice taken by effects a song would get none, which

@@ -36,7 +36,7 @@ void Nuv_ModMixerDelete(void) {
 }
 
 uint8_t Nuv_ModMixerSongPlayMEM(const void* image, int32_t length) {
-    return WithMixerPlayer<uint8_t>(
+    return WithMixerLoading<uint8_t>(
         0, [&](MP_Player* player) { return MP_PlaySongMEM(player, image, length) != 0; });
 }
 
@@ -49,7 +49,10 @@ uint8_t Nuv_ModMixerSongPlayFile(const char* path) {
 }
 
 void Nuv_ModMixerSongDelete() {
-    WithMixerPlayer([](MP_Player* player) { MP_StopSong(player); });
+    WithMixerLoading(0, [](MP_Player* player) {
+        MP_StopSong(player);
+        return 0;
+    });
 }
 
 void Nuv_ModMixerSongVolumeSet(float volume) {

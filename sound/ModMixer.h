@@ -2,6 +2,7 @@
 #define NUV_SOUND_MODMIXER_H
 
 #include "NuvLib/SoundEngine.h"
+#include "sound/MP_Player.h"
 
 // The module mixer's stream, null while there is no mixer. Its user data is
 // the player; its lock serialises every engine call against the mixing.
@@ -23,6 +24,41 @@ template <typename Call> void WithMixerPlayer(Call call) {
         call(player);
         return 0;
     });
+}
+
+// The same for an engine call that loads or frees samples in the mixer (a
+// song): the player's load lock is taken first, then the stream's lock.
+template <typename Result, typename Call> Result WithMixerLoading(Result failure, Call call) {
+    Nuv_SoundStream* stream = mm_streamer;
+    if (stream == nullptr)
+        return failure;
+    Nuv_Lock* loading = static_cast<MP_Player*>(stream->user)->loading;
+    if (!Nuv_LockAcquire(loading))
+        return failure;
+    Result result = WithMixerPlayer(failure, call);
+    Nuv_LockRelease(loading);
+    return result;
+}
+
+// Makes a sound: load(player, &samples) copies the samples into the mixer
+// with the load lock alone, so that the mixing goes on however large the
+// sound, and the sound is made with the stream's lock.
+template <typename Load> Nuv_Sound LoadSound(Load load) {
+    Nuv_SoundStream* stream = mm_streamer;
+    if (stream == nullptr)
+        return nullptr;
+    auto* player = static_cast<MP_Player*>(stream->user);
+    if (!Nuv_LockAcquire(player->loading))
+        return nullptr;
+    // The slots released since the last load come back first.
+    MP_FreeReleased(player);
+    MP_Samples samples;
+    Nuv_Sound sound = nullptr;
+    if (load(player, &samples))
+        sound = WithMixerPlayer<Nuv_Sound>(
+            nullptr, [&](MP_Player* under) { return MP_MakeSound(under, samples); });
+    Nuv_LockRelease(player->loading);
+    return sound;
 }
 
 #endif

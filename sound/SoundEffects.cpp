@@ -17,8 +17,9 @@ Nuv_Sound Nuv_SoundCreateFromFile(const char* path) {
 }
 
 Nuv_Sound Nuv_SoundCreateFromMEM(void* image, int32_t length) {
-    return WithMixerPlayer<Nuv_Sound>(
-        nullptr, [&](MP_Player* player) { return MP_LoadSoundMEM(player, image, length); });
+    return LoadSound([&](MP_Player* player, MP_Samples* samples) {
+        return MP_LoadSamplesMEM(player, image, length, samples);
+    });
 }
 
 Nuv_Sound Nuv_SoundCreateFromSoundBuffer(const Nuv_SoundBuffer* buffer) {
@@ -26,9 +27,9 @@ Nuv_Sound Nuv_SoundCreateFromSoundBuffer(const Nuv_SoundBuffer* buffer) {
     // buffer may be a WAV reader's null result.
     if (buffer == nullptr || (buffer->bits != 8 && buffer->bits != 16))
         return nullptr;
-    return WithMixerPlayer<Nuv_Sound>(nullptr, [&](MP_Player* player) {
-        return MP_LoadSoundBuffer(player, buffer->data, buffer->size, int32_t(buffer->rate),
-                                  buffer->bits / 8, buffer->channels);
+    return LoadSound([&](MP_Player* player, MP_Samples* samples) {
+        return MP_LoadSamplesBuffer(player, buffer->data, buffer->size, int32_t(buffer->rate),
+                                    buffer->bits / 8, buffer->channels, samples);
     });
 }
 

@@ -116,7 +116,9 @@ NUV_EXPORT void MP_SetSongVolume(MP_Player* player, float volume);
     read before the stream's lock is taken. */
 NUV_EXPORT Nuv_Sound Nuv_SoundCreateFromFile(const char* path);
 /** A sound from a WAV image; the samples are copied, so the image may go
-    after the call (a stereo image is reduced to its left channel in place). */
+    after the call (a stereo image is reduced to its left channel in place).
+    Every Nuv_SoundCreate* copies the samples without holding up the mixing:
+    only the sound's making waits for the stream's lock. */
 NUV_EXPORT Nuv_Sound Nuv_SoundCreateFromMEM(void* image, int32_t length);
 /** A sound from a sound buffer, copied: the buffer may be deleted right
     after. Buffers of 16-bit samples play as 16-bit, of 8-bit ones as

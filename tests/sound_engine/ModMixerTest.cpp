@@ -12,6 +12,7 @@
 #include <thread>
 
 #include <signal.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include "sound/MP_Player.h"
@@ -382,6 +383,57 @@ TEST_F(ModMixerTest, SlowSoundFileDoesNotHoldUpTheMixing) {
     if (startReturned) {
         EXPECT_GE(started.get(), 0);
     }
+}
+
+// The process's resident memory, in bytes.
+long ResidentBytes() {
+    long pages = 0, resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+// A large WAV's samples are copied into the mixer outside the stream's
+// lock, so that the music does not stall: with the lock held by the test,
+// the copy is still made (the process grows by its size) while the sound
+// waits for the lock to be made. A second load runs beside one-shots that
+// start and end on the streaming thread.
+TEST_F(ModMixerTest, LargeSoundIsCopiedOutsideTheStreamLock) {
+    home.UseNull();
+    ASSERT_NE(Nuv_ModMixerCreate(4), nullptr);
+    const size_t frames = size_t(16) << 20; // 32 MB of 16-bit samples
+    Bytes wav = ToneWav(frames);
+    const long before = ResidentBytes();
+    std::atomic<Nuv_Sound> large{nullptr};
+    std::atomic<bool> returned{false};
+    ASSERT_TRUE(Nuv_LockAcquire(mm_streamer->lock));
+    std::thread loader([&] {
+        large = Nuv_SoundCreateFromMEM(wav.data(), int32_t(wav.size()));
+        returned = true;
+    });
+    bool copied = WaitFor([&] { return ResidentBytes() - before > long(frames) * 3 / 2; });
+    bool madeWithoutTheLock = returned;
+    Nuv_LockRelease(mm_streamer->lock);
+    loader.join();
+    EXPECT_TRUE(copied) << "nothing was copied while the lock was held";
+    EXPECT_FALSE(madeWithoutTheLock);
+    ASSERT_NE(large.load(), nullptr);
+    EXPECT_GE(Nuv_SoundStart(large, 1, 0, 0), 0);
+
+    Bytes click = ToneWav(100);
+    std::vector<Nuv_Sound> clicks;
+    for (int i = 0; i < 50; ++i)
+        clicks.push_back(Nuv_SoundCreateFromMEM(click.data(), int32_t(click.size())));
+    returned = false;
+    std::thread second([&] {
+        large = Nuv_SoundCreateFromMEM(wav.data(), int32_t(wav.size()));
+        returned = true;
+    });
+    for (Nuv_Sound sound : clicks) {
+        EXPECT_GE(Nuv_SoundStart(sound, 1, 0, 1), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    second.join();
+    EXPECT_NE(large.load(), nullptr);
 }
 
 // A failed allocation in the mixer's creation gives null: nothing is thrown
