@@ -7,15 +7,28 @@
 // The module mixer's stream, null while there is no mixer. Its user data is
 // the player; its lock serialises every engine call against the mixing.
 extern Nuv_SoundStream* mm_streamer;
+// Sound calls between reading mm_streamer and releasing its lock: the
+// mixer's delete waits for them to leave before freeing the stream. Hooks
+// make sound calls on their own thread while the game deletes the mixer.
+extern int32_t mm_users;
+
+// mm_streamer read whole; sequentially consistent with mm_users, so that a
+// call either sees no mixer or is seen by the delete.
+inline Nuv_SoundStream* Nuv_MixerStream() {
+    return __atomic_load_n(&mm_streamer, __ATOMIC_SEQ_CST);
+}
 
 // Makes one engine call with the stream's lock held; failure when there is
 // no mixer or the lock cannot be had.
 template <typename Result, typename Call> Result WithMixerPlayer(Result failure, Call call) {
-    Nuv_SoundStream* stream = mm_streamer;
-    if (stream == nullptr || !Nuv_LockAcquire(stream->lock))
-        return failure;
-    Result result = call(static_cast<MP_Player*>(stream->user));
-    Nuv_LockRelease(stream->lock);
+    __atomic_add_fetch(&mm_users, 1, __ATOMIC_SEQ_CST);
+    Result result = failure;
+    Nuv_SoundStream* stream = Nuv_MixerStream();
+    if (stream != nullptr && Nuv_LockAcquire(stream->lock)) {
+        result = call(static_cast<MP_Player*>(stream->user));
+        Nuv_LockRelease(stream->lock);
+    }
+    __atomic_sub_fetch(&mm_users, 1, __ATOMIC_RELEASE);
     return result;
 }
 

@@ -7,7 +7,7 @@
 #include "sound/ModMixer.h"
 
 Nuv_Sound Nuv_SoundCreateFromFile(const char* path) {
-    if (mm_streamer == nullptr)
+    if (Nuv_MixerStream() == nullptr)
         return nullptr;
     // Read before the lock is taken: a slow file would hold up the mixing.
     std::vector<uint8_t> image;
@@ -43,8 +43,8 @@ int32_t Nuv_SoundStart(Nuv_Sound sound, float volume, float pan, int32_t oneShot
 
 // Runs inside an engine call that holds the lock: it must not take it.
 void Nuv_SoundDeleteCB(void* sound) {
-    if (mm_streamer != nullptr)
-        MP_DeleteSound(static_cast<MP_Player*>(mm_streamer->user), static_cast<Nuv_Sound>(sound));
+    if (Nuv_SoundStream* stream = Nuv_MixerStream())
+        MP_DeleteSound(static_cast<MP_Player*>(stream->user), static_cast<Nuv_Sound>(sound));
 }
 
 void Nuv_SoundDelete(Nuv_Sound sound) {

@@ -14,9 +14,12 @@
 
 #include "NuvLib/Core.h"
 #include "NuvLib/Screen.h"
+#include "NuvLib/Sound.h"
 #include "NuvLib/SoundStream.h"
 #include "QnxGame.h"
 #include "core/Process.h"
+#include "support/AlsaTestDevice.h"
+#include "support/SoundFixtures.h"
 
 using qnx_test::RunGame;
 
@@ -167,6 +170,52 @@ TEST(QnxHooks, AQuitHookThatFlipsIsNotReentered) {
     ASSERT_TRUE(child.exited) << child.signal;
     EXPECT_EQ(child.status, 4);
     EXPECT_EQ(child.out, std::string(kPlainPath) + "quit 1\nquit 2\n");
+}
+
+std::atomic<int> soundMoves{0};
+std::atomic<bool> inSoundHook{false}, mixerDeleted{false};
+Nuv_Sound click = nullptr;
+
+// The game deletes the mixer while a move hook is making sound calls: the
+// hook's calls either reach the mixer or find none.
+int MixerDeleteGame(int, char**) {
+    Nuv_HookSetEventMouseMove([](int32_t, int32_t) {
+        inSoundHook = true;
+        for (int after = 0; after < 100; after += mixerDeleted) {
+            Nuv_SoundStart(click, 1.0f, 0.0f, 0);
+            Nuv_ModMixerSongVolumeSet(0.5f);
+        }
+        ++soundMoves;
+    });
+    StartGame("sounds");
+    if (!Nuv_ModMixerCreate(8))
+        return 1;
+    sound_fixtures::WavShape shape;
+    shape.data = sound_fixtures::Bytes(2000, 0x80);
+    sound_fixtures::Bytes wav = sound_fixtures::MakeWav(shape);
+    click = Nuv_SoundCreateFromMEM(wav.data(), int32_t(wav.size()));
+    int x = 0, y = 0, w = 0, h = 0;
+    PhCtlWindowArea(&x, &y, &w, &h);
+    PhCtlPointerMove(x + 10, y + 10);
+    while (!inSoundHook)
+        Nuv_TimeSleepMS(1);
+    Nuv_ModMixerDelete();
+    mixerDeleted = true;
+    const int atDelete = soundMoves;
+    PhCtlPointerMove(x + 20, y + 20);
+    PhCtlSync();
+    std::printf("hook after the delete %d\n", soundMoves > atDelete);
+    Nuv_ScreenClose();
+    return 0;
+}
+
+TEST(QnxHooks, DeletingTheMixerWhileHooksPlaySounds) {
+    nuv_test::AlsaTestHome home;
+    home.UseNull();
+    auto child = RunGame(MixerDeleteGame);
+    ASSERT_TRUE(child.exited) << child.signal << child.err;
+    EXPECT_EQ(child.status, 0) << child.err;
+    EXPECT_NE(child.out.find("hook after the delete 1\n"), std::string::npos) << child.out;
 }
 
 int32_t Nothing(void*) {

@@ -1,0 +1,72 @@
+// Sound calls from hooks while the game deletes the mixer: the game's shape
+// of the README, whose hooks still run when the mixer goes.
+
+#include "display/DisplayTest.h"
+
+#include <X11/extensions/XTest.h>
+
+#include <atomic>
+
+#include "NuvLib/Sound.h"
+#include "support/AlsaTestDevice.h"
+#include "support/ChildProcess.h"
+#include "support/SoundFixtures.h"
+
+using namespace nuv_test;
+
+namespace {
+
+std::atomic<int> moves{0};
+Nuv_Sound click = nullptr;
+
+TEST(HookSound, DeletingTheMixerWhileHooksPlaySounds) {
+    XvfbServer server{{"-screen", "0", "640x480x24"}};
+    ASSERT_NE(server.display, nullptr);
+    AlsaTestHome home;
+    home.UseNull();
+    ChildResult child = RunInChild([] {
+        SetAllHooks(nullptr, nullptr, nullptr, nullptr);
+        Nuv_HookSetEventMouseMove([](int32_t, int32_t) {
+            Nuv_SoundStart(click, 1.0f, 0.0f, 0);
+            Nuv_ModMixerSongVolumeSet(0.5f);
+            moves++;
+        });
+        Nuv_ScreenCreate("NuvTest", 64, 48, 8);
+        Nuv_ScreenShow(true);
+        sound_fixtures::WavShape shape;
+        shape.data = sound_fixtures::Bytes(2000, 0x80);
+        sound_fixtures::Bytes wav = sound_fixtures::MakeWav(shape);
+        if (!Nuv_ModMixerCreate(8))
+            return 1;
+        click = Nuv_SoundCreateFromMEM(wav.data(), int32_t(wav.size()));
+        SyncLibrary();
+        Display* d = XOpenDisplay(nullptr);
+        int rootX, rootY;
+        Window childWindow;
+        XTranslateCoordinates(d, Backend()->window, DefaultRootWindow(d), 0, 0, &rootX, &rootY,
+                              &childWindow);
+        int movesAtDelete = 0;
+        for (int i = 0; i < 400; i++) {
+            XTestFakeMotionEvent(d, DefaultScreen(d), rootX + 5 + i % 50, rootY + 20, CurrentTime);
+            XFlush(d);
+            if (i == 200) {
+                Nuv_ModMixerDelete();
+                movesAtDelete = moves;
+            }
+            if (i % 20 == 0)
+                Nuv_TimeSleepMS(5);
+        }
+        XSync(d, False);
+        XCloseDisplay(d);
+        // The hooks went on playing sounds, to no mixer, after the delete.
+        for (int i = 0; i < 500 && moves <= movesAtDelete; i++)
+            Nuv_TimeSleepMS(10);
+        Nuv_ScreenClose();
+        return moves > movesAtDelete ? 0 : 2;
+    });
+    EXPECT_FALSE(child.timedOut);
+    EXPECT_TRUE(child.exited) << child.signal << child.err;
+    EXPECT_EQ(child.status, 0) << child.out << child.err;
+}
+
+} // namespace
