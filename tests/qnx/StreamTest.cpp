@@ -161,6 +161,62 @@ TEST_F(QnxStream, WritesBlockOnARealTimeDevice) {
     ExpectSameBytes(CapturedSamples(), nuv_test::ReadWholeFile(producedPath));
 }
 
+// The sound server dies and comes back on the same socket: the stream
+// opens the device afresh through the layer and is heard again.
+nuv_test::PulseNullSink* server = nullptr;
+const nuv_test::AlsaTestHome* serverHome = nullptr;
+int PlaysOnAServerThatComesBack(int, char**) {
+    Counter counter;
+    Nuv_SoundStream* stream = Nuv_SoundStreamCreate(44100, 16, 2, Counter::Fill, &counter);
+    if (stream == nullptr)
+        return 2;
+    auto calls = [&] {
+        Nuv_LockAcquire(stream->lock);
+        int made = counter.calls;
+        Nuv_LockRelease(stream->lock);
+        return made;
+    };
+    auto waitFor = [&](int n) {
+        auto deadline = Clock::now() + std::chrono::seconds(30);
+        while (calls() < n && Clock::now() < deadline)
+            Nuv_TimeSleepMS(5);
+    };
+    waitFor(10);
+    server->Kill();
+    // Three seconds without the server: more than one look for it.
+    waitFor(calls() + 3 * 43);
+    if (!server->Restart())
+        return 3;
+    nuv_test::PulseRecording heard(*server, *serverHome);
+    if (!heard.Started())
+        return 4;
+    waitFor(calls() + 5 * 43);
+    Nuv_LockAcquire(stream->lock);
+    std::string last = counter.produced.substr(counter.produced.size() - 4096);
+    Nuv_LockRelease(stream->lock);
+    bool played = heard.HasPlayed(last);
+    Nuv_SoundStreamDelete(stream);
+    std::printf("heard %d\n", played ? 1 : 0);
+    return 0;
+}
+
+TEST_F(QnxStream, PlaysOnADeviceThatComesBack) {
+    nuv_test::PulseNullSink pulse(home);
+    ASSERT_TRUE(pulse.Running()) << pulse.Log();
+    home.UsePulse(pulse);
+    server = &pulse;
+    serverHome = &home;
+    auto child = RunGame(PlaysOnAServerThatComesBack, "game", 60000);
+    ASSERT_TRUE(child.exited) << child.signal;
+    ASSERT_EQ(child.status, 0) << child.out << child.err;
+    const std::string lost = "sound device lost: playing on in silence until it comes back\n";
+    size_t at = child.out.find(lost);
+    ASSERT_NE(at, std::string::npos) << child.out;
+    EXPECT_EQ(child.out.find(lost, at + 1), std::string::npos) << child.out;
+    EXPECT_NE(child.out.find("sound device back after ", at), std::string::npos) << child.out;
+    EXPECT_NE(child.out.find("heard 1\n"), std::string::npos) << child.out;
+}
+
 // The device cannot be opened, or refuses a step of its configuration:
 // creation returns null with the call's line, and the game goes on.
 const char* refused = nullptr;
