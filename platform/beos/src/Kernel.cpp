@@ -4,6 +4,7 @@
 // process exits keep using them. A semaphore is found without any table
 // lock, so that acquiring and releasing one costs its own mutex only.
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cerrno>
@@ -17,7 +18,10 @@
 #include <memory>
 #include <new>
 #include <mutex>
+#include <linux/futex.h>
 #include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <string>
 
 #include "BeKitsControl.h"
@@ -28,13 +32,13 @@ namespace {
 // A semaphore's slot is never freed, only reused: a thread that looks one
 // up needs no table lock. The slot's id and count share one atomic word, so
 // that taking or giving a count checks the id in the same step and a free
-// count is taken without any lock; the mutex is for waiting only.
+// count is taken without any lock. A thread that has to wait sleeps on the
+// slot's futex word, which every giving and deleting changes.
 struct Semaphore {
-    std::atomic<uint64> state{0}; // id in the high half (0 while free), count in the low
-    std::mutex mutex;
-    std::condition_variable changed;
+    std::atomic<uint64> state{0};   // id in the high half (0 while free), count in the low
+    std::atomic<uint32> changes{0}; // the futex word
     std::atomic<int32> waiters{0};
-    int32 greedy = 0; // waiters for more than one, under mutex
+    std::atomic<int32> greedy{0}; // waiters for more than one
     char name[B_OS_NAME_LENGTH] = {};
     int32 nextFree = -1;   // the next slot of the free list
     uint32 generation = 0; // bumped at each reuse, so that old ids stay stale
@@ -239,18 +243,39 @@ status_t acquire_sem_etc(sem_id id, int32 count, uint32 flags, bigtime_t timeout
     if (status != kShort)
         return status;
     // A giver that raises the count after this thread counted itself in
-    // sees it waiting and wakes it under the mutex.
-    std::unique_lock<std::mutex> hold(sem->mutex);
+    // sees it waiting and changes the futex word before it wakes it.
     ++sem->waiters;
     sem->greedy += count > 1;
-    auto ready = [&] { return (status = TryTake(sem, id, count)) != kShort; };
-    if (!(flags & B_RELATIVE_TIMEOUT))
-        sem->changed.wait(hold, ready);
-    else if (!sem->changed.wait_for(hold, std::chrono::microseconds(timeout), ready))
-        status = B_TIMED_OUT;
+    const bool timed = flags & B_RELATIVE_TIMEOUT;
+    const bigtime_t deadline = timed ? system_time() + std::max<bigtime_t>(timeout, 0) : 0;
+    for (;;) {
+        const uint32 seen = sem->changes.load();
+        if ((status = TryTake(sem, id, count)) != kShort)
+            break;
+        timespec left = {};
+        if (timed) {
+            const bigtime_t wait = deadline - system_time();
+            if (wait <= 0) {
+                status = B_TIMED_OUT;
+                break;
+            }
+            left = {time_t(wait / 1000000), long(wait % 1000000) * 1000L};
+        }
+        syscall(SYS_futex, &sem->changes, FUTEX_WAIT_PRIVATE, seen, timed ? &left : nullptr,
+                nullptr, 0);
+    }
     sem->greedy -= count > 1;
     --sem->waiters;
     return status;
+}
+
+// Wakes one waiter, or all when some want several or the id went.
+void Wake(Semaphore* sem, bool all) {
+    if (sem->waiters.load() == 0)
+        return;
+    ++sem->changes;
+    syscall(SYS_futex, &sem->changes, FUTEX_WAKE_PRIVATE,
+            all || sem->greedy.load() > 0 ? INT32_MAX : 1, nullptr, nullptr, 0);
 }
 
 status_t release_sem(sem_id id) {
@@ -264,14 +289,7 @@ status_t release_sem(sem_id id) {
         if (CountOf(now) == INT32_MAX)
             return B_BAD_VALUE;
     } while (!sem->state.compare_exchange_weak(now, now + 1));
-    if (sem->waiters.load() > 0) {
-        std::lock_guard<std::mutex> hold(sem->mutex);
-        // One waiter can use one more count, unless some want several.
-        if (sem->greedy > 0)
-            sem->changed.notify_all();
-        else
-            sem->changed.notify_one();
-    }
+    Wake(sem, false);
     return B_OK;
 }
 
@@ -284,11 +302,8 @@ status_t delete_sem(sem_id id) {
         if (IdOf(now) != id)
             return B_BAD_SEM_ID;
     while (!sem->state.compare_exchange_weak(now, 0));
-    {
-        // Waiters wake, find the id gone and fail.
-        std::lock_guard<std::mutex> hold(sem->mutex);
-        sem->changed.notify_all();
-    }
+    // Waiters wake, find the id gone and fail.
+    Wake(sem, true);
     GiveSlot(id & ((1 << kIndexBits) - 1));
     return B_OK;
 }
