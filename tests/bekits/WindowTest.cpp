@@ -147,6 +147,7 @@ class Painter : public BDirectWindow {
 TEST_F(KitsWindow, DirectWindowFollowsStartModifyAndStop) {
     auto* w = new Painter(BRect(100, 100, 299, 199));
     // A new window is hidden and locked by the thread that made it.
+    EXPECT_TRUE(w->IsHidden());
     EXPECT_TRUE(w->IsLocked());
     // The connection comes after Show has returned, on neither the window's
     // thread nor the caller's.
@@ -154,6 +155,7 @@ TEST_F(KitsWindow, DirectWindowFollowsStartModifyAndStop) {
     w->waitFor = &shown;
     w->Show();
     shown = true;
+    EXPECT_FALSE(w->IsHidden());
     EXPECT_FALSE(w->IsLocked());
     ASSERT_TRUE(WaitFor([&] { return w->painted > 0; }));
     EXPECT_TRUE(w->sawUntil);

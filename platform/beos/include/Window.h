@@ -79,6 +79,7 @@ class BEKITS_EXPORT BWindow : public BLooper {
     BRect frame; // as the application last set it; the server's is content
     char title[256];
     bool running;
+    bool hidden; // as the application last asked, before the server's answer
     std::mutex callLock;
     std::deque<std::function<void()>> calls;
     // Kept by the window server, under its state lock.

@@ -33,6 +33,7 @@ BWindow::BWindow(BRect frame, const char* title, window_look, window_feel, uint3
 void BWindow::Init(const char* name) {
     std::snprintf(title, sizeof title, "%s", name != nullptr ? name : "");
     running = false;
+    hidden = true;
     content = ContentOf(frame);
     shown = false;
     active = false;
@@ -78,6 +79,7 @@ void BWindow::StartLoop() {
 void BWindow::Show() {
     const bool first = !running;
     StartLoop();
+    __atomic_store_n(&hidden, false, __ATOMIC_RELAXED);
     WindowServer& server = WindowServer::Get();
     server.Post([this, &server] { server.ShowWindow(this); });
     if (first && IsLocked())
@@ -85,13 +87,13 @@ void BWindow::Show() {
 }
 
 void BWindow::Hide() {
+    __atomic_store_n(&hidden, true, __ATOMIC_RELAXED);
     WindowServer& server = WindowServer::Get();
     server.Post([this, &server] { server.HideWindow(this); });
 }
 
 bool BWindow::IsHidden() const {
-    std::lock_guard<std::recursive_mutex> guard(WindowServer::Get().State());
-    return !shown;
+    return __atomic_load_n(&hidden, __ATOMIC_RELAXED);
 }
 
 void BWindow::Quit() {
