@@ -34,7 +34,8 @@ enum {
     B_NAME_TOO_LONG = -10,
     B_NOT_ALLOWED = -11,
     B_NAME_NOT_FOUND = -12,
-    B_TIMED_OUT = -13
+    B_TIMED_OUT = -13,
+    B_NO_MORE_THREADS = -14
 };
 
 #endif

@@ -345,7 +345,7 @@ thread_id spawn_thread(thread_func func, const char* name, int32, void* data) {
         delete start;
         std::lock_guard<std::mutex> hold(tables.mutex);
         tables.threads.erase(id);
-        return B_NO_MEMORY;
+        return error == EAGAIN ? B_NO_MORE_THREADS : B_NO_MEMORY;
     }
     if (thread->name.size() > 0) {
         std::string shortName = thread->name.substr(0, 15);
