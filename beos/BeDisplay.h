@@ -37,6 +37,8 @@ extern const uint16_t Nuv_keymap[128];
    "MouseThread", which polls pointer and keys every 15 ms. */
 class Nuv_BeView : public BView {
   public:
+    /* Starts "MouseThread"; when it cannot, prints "ACK! Couldn't start
+       MouseThread" and the view is not Started. */
     Nuv_BeView(BRect frame, Nuv_ScreenDesc* desc);
     /* Stops "MouseThread" and waits for it. */
     ~Nuv_BeView() override;
@@ -51,9 +53,10 @@ class Nuv_BeView : public BView {
        window's thread (or once the view has left its window). */
     void HidePointer();
     void ShowPointer();
+    bool Started() const { return mousethread >= 0; }
 
-    thread_id mousethread;
-    int32_t polling; // the input thread keeps polling while set
+    thread_id mousethread; // negative when it did not start
+    int32_t polling;       // the input thread keeps polling while set
     Nuv_ScreenDesc* desc;
     bool hidpointer; // this view has hidden the pointer
 };
@@ -67,6 +70,9 @@ class Nuv_BeWindow : public BDirectWindow {
     bool QuitRequested() override;
     void WindowActivated(bool active) override;
     void DirectConnected(direct_buffer_info* info) override;
+    /* Its lock, region and view were made and the view's input thread
+       runs; otherwise it is only fit for CloseWindow. */
+    bool Ready() const;
 
     /* True with locker held while the window has a frame buffer. */
     bool Acquire();
@@ -89,6 +95,11 @@ class Nuv_BeScreen : public BWindowScreen {
     Nuv_BeScreen(const char* title, uint32 space, Nuv_ScreenDesc* desc, status_t* error);
     ~Nuv_BeScreen() override;
     void ScreenConnected(bool active) override;
+    /* As for the window. */
+    bool Ready() const;
+    /* Whether the frame buffer was cleared on a connection since the last
+       call: then the whole picture must be presented again. */
+    bool TakeCleared();
 
     /* Waits until the frame buffer is connected and free; true. */
     bool Acquire();
@@ -97,6 +108,7 @@ class Nuv_BeScreen : public BWindowScreen {
 
     Nuv_Benaphore* drawlock; // "Direct Drawing Semaphore"
     Nuv_ScreenDesc* desc;
+    int32_t cleared; // set by ScreenConnected, taken by TakeCleared
 };
 
 /* Removes and deletes the window's view, then ends the window (hiding it

@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "BeDisplay.h"
 #include "beos/Benaphore.h"
@@ -11,7 +12,8 @@ int32_t Nuv_BeFullScale(int32_t width, int32_t height) {
 
 Nuv_BeScreen::Nuv_BeScreen(const char* title, uint32 space, Nuv_ScreenDesc* desc, status_t* error)
     : BWindowScreen(title, space, error, false),
-      drawlock(new Nuv_Benaphore("Direct Drawing Semaphore")), desc(desc) {
+      drawlock(new (std::nothrow) Nuv_Benaphore("Direct Drawing Semaphore")), desc(desc),
+      cleared(0) {
     desc->d_buffer = nullptr;
     switch (space) {
     case B_8_BIT_640x480:
@@ -35,11 +37,22 @@ Nuv_BeScreen::Nuv_BeScreen(const char* title, uint32 space, Nuv_ScreenDesc* desc
     }
     const int32_t scale = Nuv_LoadShared(desc->d_scale);
     std::printf("scale=%d\n", scale);
-    Nuv_BeView* view = new Nuv_BeView(
+    auto* view = new (std::nothrow) Nuv_BeView(
         BRect(0, 0, float(desc->width * scale - 1), float(desc->height * scale - 1)), desc);
-    desc->clipregion = new Nuv_Region();
-    desc->clipregion->AddRect(0, 0, desc->width - 1, desc->height - 1);
-    AddChild(view);
+    desc->clipregion = new (std::nothrow) Nuv_Region();
+    if (desc->clipregion)
+        desc->clipregion->AddRect(0, 0, desc->width - 1, desc->height - 1);
+    if (view)
+        AddChild(view);
+}
+
+bool Nuv_BeScreen::Ready() const {
+    const auto* view = static_cast<const Nuv_BeView*>(ChildAt(0));
+    return drawlock && drawlock->Valid() && desc->clipregion && view && view->Started();
+}
+
+bool Nuv_BeScreen::TakeCleared() {
+    return __atomic_exchange_n(&cleared, 0, __ATOMIC_ACQ_REL) != 0;
 }
 
 Nuv_BeScreen::~Nuv_BeScreen() {
@@ -57,6 +70,7 @@ void Nuv_BeScreen::ScreenConnected(bool active) {
         desc->d_pitch = card->bytes_per_row;
         std::memset(desc->d_buffer, 0,
                     size_t(desc->d_pitch) * size_t(Nuv_LoadShared(desc->d_height)));
+        __atomic_store_n(&cleared, 1, __ATOMIC_RELEASE);
         drawlock->Release();
     } else {
         drawlock->Lock();

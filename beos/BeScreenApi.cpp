@@ -77,14 +77,26 @@ uint32 SpaceFor(int32_t width, int32_t depth) {
     return width == 800 ? B_16_BIT_800x600 : width == 1024 ? B_16_BIT_1024x768 : B_16_BIT_640x480;
 }
 
+// The backend Nuv_ScreenFull asks for, or null when it (its lock, region
+// or view, or the view's input thread) could not be made.
 void* CreateBackend(Nuv_ScreenDesc* s) {
     if (Full()) {
         Nuv_StoreShared(s->d_scale, Nuv_BeFullScale(s->width, s->height));
         status_t status;
-        return new Nuv_BeScreen(s->title, uint32(s->mode), s, &status);
+        auto* screen = new (std::nothrow) Nuv_BeScreen(s->title, uint32(s->mode), s, &status);
+        if (screen && !screen->Ready()) {
+            Nuv_BeCloseWindow(screen, true);
+            screen = nullptr;
+        }
+        return screen;
     }
     Nuv_StoreShared(s->d_scale, Nuv_LoadShared(s->scale));
-    return new Nuv_BeWindow(s->title, s);
+    auto* window = new (std::nothrow) Nuv_BeWindow(s->title, s);
+    if (window && !window->Ready()) {
+        Nuv_BeCloseWindow(window, false);
+        window = nullptr;
+    }
+    return window;
 }
 
 void CloseBackend(Nuv_ScreenDesc* s, bool hide) {
@@ -114,41 +126,71 @@ void TakeToggle() {
         Nuv_ScreenSetFullscreen(!Full());
 }
 
-// Takes the back buffer. With stop, the wait gives up (false) once *stop
-// is cleared: the scale key's wait on "MouseThread" must end when its view
-// goes while the game holds the back buffer and waits for that thread.
-bool TakeBackBuffer(Nuv_ScreenDesc* s, const int32_t* stop) {
-    if (s->blitthread) {
-        if (!stop)
-            s->bitmaplock->Lock();
-        else
-            while (!s->bitmaplock->LockWithin(15000))
-                if (!__atomic_load_n(stop, __ATOMIC_ACQUIRE))
-                    return false;
-    }
-    Nuv_StoreShared(s->locked, 1);
+// bitmaplock guards the back buffer, the region and the colour tables,
+// with the blitter or without: the game holds it between taking and
+// releasing the back buffer (and then `locked` is set), the library on its
+// own behalf (a presentation, new colours, a new buffer) without setting
+// `locked`, so that a call of the game's can tell its own hold from the
+// scale key's on "MouseThread".
+
+// Takes bitmaplock for the library. With stop, the wait gives up (false)
+// once *stop is cleared: the scale key's wait on "MouseThread" must end
+// when its view goes while the game holds the back buffer and waits for
+// that thread.
+bool Hold(Nuv_ScreenDesc* s, const int32_t* stop = nullptr) {
+    if (!stop)
+        return s->bitmaplock->Lock();
+    while (!s->bitmaplock->LockWithin(15000))
+        if (!__atomic_load_n(stop, __ATOMIC_ACQUIRE))
+            return false;
     return true;
 }
 
+// Whether the game holds the back buffer; then the library works under
+// its hold instead of taking bitmaplock.
+bool GameHolds(Nuv_ScreenDesc* s) {
+    return Nuv_LoadShared(s->locked) != 0;
+}
+
 // Presents the whole back buffer at once, without pacing, with the display
-// buffer held; the caller has not taken the back buffer.
-void PresentWhole(const int32_t* stop = nullptr) {
-    Nuv_ScreenDesc* s = Nuv_Screen;
-    if (!s || !TakeBackBuffer(s, stop))
-        return;
+// buffer held; the caller holds bitmaplock.
+void PresentWholeHeld(Nuv_ScreenDesc* s) {
     Nuv_ScreenAddModifiedRect(0, 0, s->width, s->height);
     if (Nuv_ScreenDirectGetBuffer()) {
         Nuv_ScreenDirectBlit(0);
         Nuv_ScreenDirectReleaseBuffer();
     }
-    Nuv_ScreenReleaseBackBuffer();
+}
+
+// Presents and paces one frame; the caller holds bitmaplock. A frame that
+// cannot be presented (a window on another workspace, hidden or closing)
+// is paced all the same, so that the game keeps to its frame cap while
+// the player is away.
+int32_t PresentPaced() {
+    if (Nuv_ScreenDirectGetBuffer()) {
+        const int32_t ahead = Nuv_ScreenDirectBlit(1);
+        Nuv_ScreenDirectReleaseBuffer();
+        return ahead;
+    }
+    Nuv_FramePacer& pacer = Nuv_ScreenPacer();
+    pacer.Start();
+    return pacer.EndFrame();
+}
+
+// pal8 for colours first to first + count - 1, from the system palette.
+void SetPal8(Nuv_ScreenDesc* s, const Nuv_ColorEntry* colours, int32_t first, int32_t count) {
+    BScreen screen;
+    for (int32_t i = 0; i < count; ++i)
+        if (first + i >= 0 && first + i < 256)
+            s->pal8[first + i] = screen.IndexForColor(
+                uint8(colours[i].red), uint8(colours[i].green), uint8(colours[i].blue), 255);
 }
 
 // The system or hardware palette for colours first to first + count - 1,
 // and the tables; what Nuv_ScreenSetColorList does before presenting.
 void LoadColors(const Nuv_ColorEntry* colours, int32_t first, int32_t count) {
     Nuv_ScreenDesc* s = Nuv_Screen;
-    Nuv_ScreenDirectSetPalette8(colours, first, count);
+    SetPal8(s, colours, first, count);
     Nuv_ScreenFillColorTables(colours, first, count);
     Nuv_BeScreen* screen = FullScreen(s);
     if (!screen)
@@ -231,6 +273,10 @@ int32_t Nuv_ScreenDirectBlit(int32_t pace) {
         return 0;
     Nuv_ScreenTakeHookRects(s->region);
     if (!pacer.SkipPending()) {
+        // The mode came back cleared (from another workspace, say): all of
+        // the picture is presented again.
+        if (Nuv_BeScreen* screen = FullScreen(s); screen && screen->TakeCleared())
+            Nuv_ScreenAddModifiedRect(0, 0, s->width, s->height);
         const int32_t scale = Nuv_LoadShared(s->d_scale);
         if (scale != 1 && s->d_depth == 8 && Full()) {
             if (s->d_buffer)
@@ -254,6 +300,22 @@ int32_t Nuv_ScreenDirectBlit(int32_t pace) {
     return pacer.EndFrame();
 }
 
+namespace {
+
+// Frees the record and what it owns besides the backend and the blitter.
+void FreeRecord(Nuv_ScreenDesc* s) {
+    // The record owns its back buffer: leaving it would leak one per screen.
+    std::free(s->buffer);
+    delete s->region;
+    std::free(s->title);
+    delete s->bitmaplock;
+    delete s->startblit;
+    delete s->blitdone;
+    std::free(s);
+}
+
+} // namespace
+
 bool Nuv_ScreenCreate(const char* title, int32_t width, int32_t height, int32_t depth) {
     if (Nuv_ScreenRefusedInHook("Nuv_ScreenCreate"))
         return false;
@@ -262,6 +324,8 @@ bool Nuv_ScreenCreate(const char* title, int32_t width, int32_t height, int32_t 
         return false;
     }
     std::printf("Create %d x %d x %d\n", width, height, depth);
+    if (Nuv_ScreenSizeRefused(width, height))
+        return false;
     if (depth != 8 && depth != 16)
         Nuv_Debugger("ACK!  depth!=8!");
     if (Nuv_Screen)
@@ -278,33 +342,36 @@ bool Nuv_ScreenCreate(const char* title, int32_t width, int32_t height, int32_t 
         s->scale = 1;
         s->title = strdup(title);
         s->region = new (std::nothrow) Nuv_Region();
+        s->bitmaplock = new (std::nothrow) Nuv_Benaphore("Bitmap sem");
         if (Nuv_MTBlitter) {
-            s->bitmaplock = new (std::nothrow) Nuv_Benaphore("Bitmap sem");
             s->startblit = new (std::nothrow) Nuv_Benaphore("Start Blit sem");
             s->blitdone = new (std::nothrow) Nuv_Benaphore("Blit Done Sem");
         }
     }
-    if (!s || !s->buffer || !s->title || !s->region ||
-        (Nuv_MTBlitter && (!s->bitmaplock || !s->startblit || !s->blitdone))) {
-        if (s) {
-            std::free(s->buffer);
-            std::free(s->title);
-            delete s->region;
-            delete s->bitmaplock;
-            delete s->startblit;
-            delete s->blitdone;
-            std::free(s);
-        }
+    // A benaphore without its semaphore would let everybody in at once.
+    const auto made = [](const Nuv_Benaphore* b) { return b && b->Valid(); };
+    if (!s || !s->buffer || !s->title || !s->region || !made(s->bitmaplock) ||
+        (Nuv_MTBlitter && (!made(s->startblit) || !made(s->blitdone)))) {
+        if (s)
+            FreeRecord(s);
         std::printf("Nuv_ScreenCreate: Failed\n");
         return false;
     }
+    s->bitmaplock->Release();
     Nuv_Screen = s;
+    s->backend = CreateBackend(s);
+    if (!s->backend) {
+        Nuv_Screen = nullptr;
+        FreeRecord(s);
+        std::printf("Nuv_ScreenCreate: Failed\n");
+        return false;
+    }
+    // Without the blitter (its thread could not start) frames are
+    // presented on the game's thread.
     if (Nuv_MTBlitter) {
-        s->bitmaplock->Release();
         s->blitrunning = 1;
         s->blitthread = Nuv_ThreadSpawn(BlitterThread, "Blitter Thread", s);
     }
-    s->backend = CreateBackend(s);
     return true;
 }
 
@@ -342,14 +409,7 @@ void Nuv_ScreenClose(void) {
     CallCleanup();
     CloseBackend(s, true);
     Nuv_ScreenTakeHookRects(nullptr);
-    // The record owns its back buffer: leaving it would leak one per screen.
-    std::free(s->buffer);
-    delete s->region;
-    std::free(s->title);
-    delete s->bitmaplock;
-    delete s->startblit;
-    delete s->blitdone;
-    std::free(s);
+    FreeRecord(s);
     Nuv_Screen = nullptr;
 }
 
@@ -368,11 +428,12 @@ void Nuv_ScreenFlip(void) {
         s->startblit->Release();
         return;
     }
-    int32_t ahead = 0;
-    if (Nuv_ScreenDirectGetBuffer()) {
-        ahead = Nuv_ScreenDirectBlit(1);
-        Nuv_ScreenDirectReleaseBuffer();
-    }
+    const bool held = GameHolds(s);
+    if (!held && !Hold(s))
+        return;
+    const int32_t ahead = PresentPaced();
+    if (!held)
+        s->bitmaplock->Release();
     if (ahead > 0)
         snooze(bigtime_t(ahead) * 1000);
 }
@@ -388,11 +449,7 @@ int32_t BlitterThread(void*) {
         s->startblit->Lock();
         if (!__atomic_load_n(&s->blitrunning, __ATOMIC_ACQUIRE))
             break;
-        int32_t ahead = 0;
-        if (Nuv_ScreenDirectGetBuffer()) {
-            ahead = Nuv_ScreenDirectBlit(1);
-            Nuv_ScreenDirectReleaseBuffer();
-        }
+        const int32_t ahead = PresentPaced();
         s->bitmaplock->Release();
         if (ahead > 0)
             snooze(bigtime_t(ahead) * 1000);
@@ -405,18 +462,18 @@ int32_t BlitterThread(void*) {
 
 bool Nuv_ScreenGetBackBuffer(Nuv_BackBufferDesc* desc) {
     Nuv_ScreenDesc* s = Nuv_Screen;
-    if (!s || !TakeBackBuffer(s, nullptr))
+    if (!s || !Hold(s))
         return false;
+    Nuv_StoreShared(s->locked, 1);
     Nuv_ScreenDescribeBackBuffer(s, desc);
     return true;
 }
 
+// Only the game's own hold is given back: a second release would let a
+// presentation in beside the next holder.
 void Nuv_ScreenReleaseBackBuffer(void) {
     Nuv_ScreenDesc* s = Nuv_Screen;
-    if (!s)
-        return;
-    Nuv_StoreShared(s->locked, 0);
-    if (s->blitthread)
+    if (s && __atomic_exchange_n(&s->locked, 0, __ATOMIC_ACQ_REL))
         s->bitmaplock->Release();
 }
 
@@ -457,11 +514,17 @@ bool Nuv_ScreenSetFullscreen(bool on) {
     CloseBackend(s, false);
     __atomic_store_n(&Nuv_ScreenFull, int32_t(on), __ATOMIC_RELEASE);
     s->backend = CreateBackend(s);
-    if (on) {
-        FullScreen(s)->Show();
+    if (!s->backend) {
+        // The game stays where it was, with its input.
+        std::printf("Nuv_ScreenSetFullscreen: Failed\n");
+        __atomic_store_n(&Nuv_ScreenFull, int32_t(!on), __ATOMIC_RELEASE);
+        s->backend = CreateBackend(s);
+    }
+    if (Nuv_BeScreen* screen = FullScreen(s)) {
+        screen->Show();
         LoadColors(nullptr, 0, 0);
-    } else {
-        Window(s)->Show();
+    } else if (Nuv_BeWindow* window = Window(s)) {
+        window->Show();
     }
     if (s->blitthread)
         s->blitdone->Release();
@@ -470,7 +533,7 @@ bool Nuv_ScreenSetFullscreen(bool on) {
         Nuv_RectStruct whole = {0, 0, s->width, s->height};
         redraw(&whole);
     }
-    return on;
+    return Full();
 }
 
 bool Nuv_ScreenIsFullscreen(void) {
@@ -507,7 +570,10 @@ void Nuv_BeSetScale(int32_t scale, const int32_t* stop) {
         Nuv_StoreShared(s->d_height, s->height * scale);
         window->Unlock();
     }
-    PresentWhole(stop);
+    if (!Hold(s, stop))
+        return;
+    PresentWholeHeld(s);
+    s->bitmaplock->Release();
 }
 
 int32_t Nuv_ScreenGetScale(void) {
@@ -520,13 +586,19 @@ void Nuv_ScreenSetColorList(const Nuv_ColorEntry* colours, int32_t first, int32_
     if (!s)
         return;
     TakeToggle();
-    LoadColors(colours, first, count);
-    if (Full() || !update || Nuv_ScreenRefusedInHook("Nuv_ScreenSetColorList"))
+    // The tables are the blitter's input: not rewritten while it converts.
+    const bool held = GameHolds(s);
+    if (!held && !Hold(s))
         return;
-    if (Nuv_LoadShared(s->locked))
-        Nuv_ScreenAddModifiedRect(-1, 0, 0, 0);
-    else
-        PresentWhole();
+    LoadColors(colours, first, count);
+    if (!Full() && update && !Nuv_ScreenRefusedInHook("Nuv_ScreenSetColorList")) {
+        if (held)
+            Nuv_ScreenAddModifiedRect(-1, 0, 0, 0);
+        else
+            PresentWholeHeld(s);
+    }
+    if (!held)
+        s->bitmaplock->Release();
 }
 
 void Nuv_ScreenGetColorList(Nuv_ColorEntry* colours, int32_t first, int32_t count) {
@@ -543,11 +615,12 @@ void Nuv_ScreenDirectSetPalette8(const Nuv_ColorEntry* colours, int32_t first, i
     Nuv_ScreenDesc* s = Nuv_Screen;
     if (!s)
         return;
-    BScreen screen;
-    for (int32_t i = 0; i < count; ++i)
-        if (first + i >= 0 && first + i < 256)
-            s->pal8[first + i] = screen.IndexForColor(
-                uint8(colours[i].red), uint8(colours[i].green), uint8(colours[i].blue), 255);
+    const bool held = GameHolds(s);
+    if (!held && !Hold(s))
+        return;
+    SetPal8(s, colours, first, count);
+    if (!held)
+        s->bitmaplock->Release();
 }
 
 void Nuv_ScreenClear(int32_t value) {

@@ -1,6 +1,7 @@
 #include <Application.h>
 #include <Locker.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "BeDisplay.h"
@@ -45,20 +46,37 @@ int32_t Load(const int32_t& flag) {
     return __atomic_load_n(&flag, __ATOMIC_ACQUIRE);
 }
 
+// The button hook for each of the three buttons whose state differs
+// between the masks, primary first.
+void DeliverButtons(uint32 buttons, uint32 before, int32_t x, int32_t y) {
+    for (int32_t bit = 0; bit < 3; ++bit) {
+        const uint32 mask = 1u << bit;
+        if ((buttons ^ before) & mask)
+            if (Nuv_EventMouseButtonFunc button = Nuv_HookRead(Nuv_EventMouseButton))
+                button(x, y, bit, (buttons & mask) ? 1 : 0);
+    }
+}
+
 } // namespace
 
 Nuv_BeView::Nuv_BeView(BRect frame, Nuv_ScreenDesc* desc)
     : BView(frame, "Nuv_BeView", B_FOLLOW_ALL_SIDES, B_WILL_DRAW), polling(1), desc(desc),
       hidpointer(false) {
     SetViewColor({0, 0, 0, 255});
+    // Without its input thread the game would get no keys, no pointer and
+    // no way back from full screen.
     mousethread = spawn_thread(sTask, "MouseThread", B_NORMAL_PRIORITY, this);
-    resume_thread(mousethread);
+    if (mousethread >= 0 && resume_thread(mousethread) != B_OK)
+        mousethread = -1;
+    if (mousethread < 0)
+        std::printf("ACK! Couldn't start MouseThread\n");
 }
 
 Nuv_BeView::~Nuv_BeView() {
     __atomic_store_n(&polling, 0, __ATOMIC_RELEASE);
     status_t result;
-    wait_for_thread(mousethread, &result);
+    if (Started())
+        wait_for_thread(mousethread, &result);
     ShowPointer();
 }
 
@@ -155,12 +173,16 @@ int32 Nuv_BeView::Task() {
                 continue;
             const bool full = Nuv_ScreenIsFullscreen();
             if (!full && !bounds.Contains(where)) {
+                // A button pressed over the game and released outside is
+                // released for the game too; buttons pressed outside are
+                // not its business.
+                DeliverButtons(lastbuttons & buttons, lastbuttons, x, y);
+                lastbuttons &= buttons;
                 if (inside) {
                     inside = false;
                     leavebuttons = buttons;
                 } else if (buttons != leavebuttons) {
-                    leavebuttons = 0;
-                    lastbuttons = 0;
+                    leavebuttons = lastbuttons;
                 }
                 continue;
             }
@@ -178,15 +200,8 @@ int32 Nuv_BeView::Task() {
                 Nuv_StoreShared(desc->mousex, gx);
                 Nuv_StoreShared(desc->mousey, gy);
             }
-            if (buttons != lastbuttons) {
-                for (int32_t bit = 0; bit < 3; ++bit) {
-                    const uint32 mask = 1u << bit;
-                    if ((buttons ^ lastbuttons) & mask)
-                        if (Nuv_EventMouseButtonFunc button = Nuv_HookRead(Nuv_EventMouseButton))
-                            button(gx, gy, bit, (buttons & mask) ? 1 : 0);
-                }
-                lastbuttons = buttons;
-            }
+            DeliverButtons(buttons, lastbuttons, gx, gy);
+            lastbuttons = buttons;
             inside = true;
             x = gx;
             y = gy;

@@ -1,5 +1,7 @@
 #include <Application.h>
 
+#include <new>
+
 #include "BeDisplay.h"
 #include "display/Backend.h"
 
@@ -21,24 +23,31 @@ void Nuv_BeCloseWindow(BWindow* window, bool hide) {
 Nuv_BeWindow::Nuv_BeWindow(const char* title, Nuv_ScreenDesc* desc)
     : BDirectWindow(BRect(0, 0, 99, 99), title, B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL,
                     B_NOT_RESIZABLE | B_NOT_ZOOMABLE, B_CURRENT_WORKSPACE),
-      locker(new BLocker("Nuv_BeWindow")), pixelformat(0), closing(false), connected(false),
-      desc(desc) {
+      locker(new (std::nothrow) BLocker("Nuv_BeWindow")), pixelformat(0), closing(false),
+      connected(false), desc(desc) {
     MoveTo(20, 20);
-    desc->clipregion = new Nuv_Region();
+    desc->clipregion = new (std::nothrow) Nuv_Region();
     const int32_t scale = Nuv_LoadShared(desc->d_scale);
     Nuv_StoreShared(desc->d_width, desc->width * scale);
     Nuv_StoreShared(desc->d_height, desc->height * scale);
     desc->d_depth = 8;
     ResizeTo(float(desc->d_width - 1), float(desc->d_height - 1));
-    AddChild(
-        new Nuv_BeView(BRect(0, 0, float(desc->d_width - 1), float(desc->d_height - 1)), desc));
+    if (auto* view = new (std::nothrow)
+            Nuv_BeView(BRect(0, 0, float(desc->d_width - 1), float(desc->d_height - 1)), desc))
+        AddChild(view);
+}
+
+bool Nuv_BeWindow::Ready() const {
+    const auto* view = static_cast<const Nuv_BeView*>(ChildAt(0));
+    return locker && desc->clipregion && view && view->Started();
 }
 
 Nuv_BeWindow::~Nuv_BeWindow() {
     __atomic_store_n(&closing, true, __ATOMIC_RELEASE);
     Hide();
     Sync();
-    locker->Lock();
+    if (locker)
+        locker->Lock();
     delete locker;
     delete desc->clipregion;
     desc->clipregion = nullptr;

@@ -27,6 +27,8 @@ class Nuv_Benaphore {
        whether it is now held. */
     bool LockWithin(bigtime_t timeout);
     NUV_EXPORT void Release();
+    /* Whether its semaphore was created; without one Lock fails at once. */
+    bool Valid() const { return sem >= 0; }
 
   private:
     int32 count; // changed only by atomic addition

@@ -3,9 +3,11 @@
 #include <Window.h>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <unistd.h>
 
 #include "NuvLib/Core.h"
+#include "NuvLib/Screen.h"
 #include "beos/NuvApplication.h"
 #include "core/AppPath.h"
 #include "core/Process.h"
@@ -18,6 +20,8 @@ int targc = 0;
 char** targv = nullptr;
 // What the game's main function returned; Nuv_Main hands it back.
 int32_t gameResult = 0;
+// Set when "Main Thread" could not start: Nuv_Main reports a failure.
+bool launchFailed = false;
 
 } // namespace
 
@@ -38,6 +42,7 @@ void Nuv_Application::ReadyToRun() {
     if (Nuv_ThreadSpawn(sThread, "Main Thread", this) != 0)
         return;
     std::printf("ACK! Couldn't launch Main Thread\n");
+    launchFailed = true;
     quitAllowed = 1;
     PostMessage(B_QUIT_REQUESTED);
 }
@@ -50,15 +55,23 @@ int32_t Nuv_Application::Thread() {
     // Read by Nuv_Main after the loop ends, which is after this thread has
     // left the thread list.
     gameResult = gameMain(targc, targv);
+    // A screen left open would keep its threads, and so the application,
+    // alive for ever.
+    if (Nuv_Screen)
+        Nuv_ScreenClose();
     return gameResult;
 }
 
 // The game's result is returned once the application has quit; 0 when the
-// game never ran or left through Nuv_ThreadExit.
+// game left through Nuv_ThreadExit, 1 when it could not be started.
 int Nuv_Main(int argc, char** argv, Nuv_GameMainFunc gameMain) {
     targc = argc;
     targv = argv;
-    auto* app = new Nuv_Application(wc_sig);
+    auto* app = new (std::nothrow) Nuv_Application(wc_sig);
+    if (!app) {
+        std::printf("ACK! Couldn't create the application\n");
+        return 1;
+    }
     // Room for any path Nuv_GetAppPath hands out (it refuses longer ones),
     // not the 200 bytes a long path would run past.
     char path[Nuv_PathSize];
@@ -81,5 +94,5 @@ int Nuv_Main(int argc, char** argv, Nuv_GameMainFunc gameMain) {
     app->Run();
     if (be_app != nullptr)
         delete be_app;
-    return gameResult;
+    return launchFailed ? 1 : gameResult;
 }

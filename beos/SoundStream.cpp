@@ -41,7 +41,13 @@ Nuv_SoundStream* Nuv_SoundStreamCreate(int32_t, int32_t, int32_t, Nuv_SoundStrea
     stream->fill = fill;
     stream->user = user;
     stream->running = 1;
+    // Without its lock the stream could never be filled.
     stream->lock = Nuv_LockCreate();
+    if (stream->lock == nullptr) {
+        std::printf("Couldn't start sound streamer\n");
+        std::free(stream);
+        return nullptr;
+    }
     Nuv_LockRelease(stream->lock);
     gs_audio_format format = {44100.0f, 2, gs_audio_format::B_GS_S16,
                               gs_audio_format::B_GS_LITTLE_ENDIAN, 0};

@@ -45,11 +45,13 @@ Nuv_ThreadHandle Nuv_ThreadSpawn(Nuv_ThreadFunc fn, const char* name, void* arg)
         thread_id thread = spawn_thread(Nuv_ThreadStart, name, B_NORMAL_PRIORITY, record);
         threadListLock.Lock();
         record->thread = thread;
-        if (thread < 0)
-            Nuv_ThreadList.RemoveItem(record);
         threadListLock.Unlock();
         if (thread >= 0 && resume_thread(thread) == B_OK)
             return thread;
+        // A thread that never runs must not keep the application alive.
+        threadListLock.Lock();
+        Nuv_ThreadList.RemoveItem(record);
+        threadListLock.Unlock();
     }
     std::free(record);
     std::printf("ACK! error resuming thread!\n");

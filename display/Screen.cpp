@@ -34,9 +34,6 @@ uint32_t Place(uint32_t component, Channel channel) {
     return (component >> (8 - channel.bits)) << channel.shift;
 }
 
-// Twice this still fits the 16-bit window coordinates of the window systems.
-constexpr int32_t kMaxSide = 16383;
-
 // Frees what the record owns besides the backend; no screen is left.
 void Discard(Nuv_ScreenDesc* s) {
     Nuv_ScreenTakeHookRects(nullptr);
@@ -63,8 +60,7 @@ bool Nuv_ScreenCreate(const char* title, int32_t width, int32_t height, int32_t 
         std::printf("Nuv_ScreenCreate: no title\n");
         return false;
     }
-    if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) {
-        std::printf("Nuv_ScreenCreate: bad size %dx%d\n", width, height);
+    if (Nuv_ScreenSizeRefused(width, height)) {
         return false;
     }
     // One screen per process: a new one replaces the old, whose window and

@@ -151,3 +151,12 @@ bool Nuv_ScreenTakeBackBuffer(Nuv_BackBufferDesc* desc) {
     s->locked = 1;
     return true;
 }
+
+bool Nuv_ScreenSizeRefused(int32_t width, int32_t height) {
+    constexpr int32_t kMaxSide = 16383;
+    if (width >= 1 && height >= 1 && width <= kMaxSide && height <= kMaxSide) {
+        return false;
+    }
+    std::printf("Nuv_ScreenCreate: bad size %dx%d\n", width, height);
+    return true;
+}

@@ -42,4 +42,9 @@ void Nuv_ScreenTakeHookRects(Nuv_Region* region);
 // its last frame is presented.
 void Nuv_ScreenQuitStep(bool closeRequested, void (*beforeHook)() = nullptr);
 
+// True, after "Nuv_ScreenCreate: bad size <w>x<h>", for a side below 1 or
+// above 16383 (twice that still fits the 16-bit window coordinates of the
+// window systems).
+bool Nuv_ScreenSizeRefused(int32_t width, int32_t height);
+
 #endif

@@ -17,9 +17,6 @@
 
 namespace {
 
-// Twice this still fits Photon's 16-bit coordinates.
-constexpr int32_t kMaxSide = 16383;
-
 int32_t ModeFor(int32_t width, int32_t height) {
     for (int32_t i = 0; i < 4; ++i)
         if (width <= Nuv_SpaceWidths[i] && height <= Nuv_SpaceHeights[i])
@@ -46,10 +43,8 @@ bool Nuv_ScreenCreate(const char* title, int32_t width, int32_t height, int32_t 
         std::fflush(stdout);
         Nuv_ExitProcess(1);
     }
-    if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) {
-        std::printf("Nuv_ScreenCreate: bad size %dx%d\n", width, height);
+    if (Nuv_ScreenSizeRefused(width, height))
         return false;
-    }
     auto* s = static_cast<Nuv_ScreenDesc*>(std::calloc(1, sizeof(Nuv_ScreenDesc)));
     if (!s) {
         std::printf("Nuv_ScreenCreate: Failed\n");

@@ -90,8 +90,8 @@ TEST_F(AppTest, ProgramPathThatCannotBeUsedEndsBeforeTheGame) {
     }
 }
 
-// Without room for "Main Thread" the game never runs and the application
-// quits.
+// Without room for "Main Thread" the game never runs, the application
+// quits and Nuv_Main reports the failure.
 TEST_F(AppTest, MainThreadThatCannotStartEndsTheApplication) {
     GameOptions options;
     options.before = [] { bekits_fail_spawns(1); };
@@ -102,9 +102,28 @@ TEST_F(AppTest, MainThreadThatCannotStartEndsTheApplication) {
             return 0;
         },
         options);
-    EXPECT_TRUE(result.exited && result.status == 0) << result.out << result.err;
+    EXPECT_TRUE(result.exited && result.status == 1) << result.out << result.err;
     EXPECT_EQ(result.out, "ACK! error resuming thread!\nACK! Couldn't launch Main Thread\n"
-                          "Nuv_Main returned 0\n");
+                          "Nuv_Main returned 1\n");
+}
+
+// A thread that cannot be resumed leaves no record behind, so the
+// application still quits when the game returns.
+TEST_F(AppTest, ThreadThatCannotBeResumedLeavesTheListEmpty) {
+    GameOptions options;
+    options.timeoutMs = 5000;
+    auto result = RunGame(
+        root,
+        [] {
+            bekits_fail_resumes(1);
+            Nuv_ThreadHandle worker =
+                Nuv_ThreadSpawn([](void*) -> int32_t { return 0; }, "worker", nullptr);
+            std::printf("spawned %d\n", int(worker));
+            return 0;
+        },
+        options);
+    EXPECT_TRUE(result.exited && result.status == 0) << result.out << result.err;
+    EXPECT_EQ(result.out, "ACK! error resuming thread!\nspawned 0\nNuv_Main returned 0\n");
 }
 
 TEST_F(AppTest, GameThatReturnsAtOnceEndsTheApplication) {
@@ -211,16 +230,19 @@ TEST_F(AppTest, ThreadExitOutsideALibraryThreadCallsTheDebugger) {
                           "Couldn't find thread!\ndebugger 2 'test'\nNuv_Main returned 0\n");
 }
 
-// Without a debugger to continue from, the debugger stops the program.
+// Without a debugger to continue from, the debugger stops the program; the
+// lines printed before it have arrived, although standard output is a pipe.
 TEST_F(AppTest, DebuggerStopsTheProgramUnlessContinued) {
     auto result = RunGame(root, [] {
         bekits_debugger_record(false);
-        Nuv_Debugger("halt here");
+        std::thread other([] { Nuv_ThreadExit(2); });
+        other.join();
         return 0;
     });
     EXPECT_FALSE(result.exited);
     EXPECT_EQ(result.signal, SIGTRAP);
-    EXPECT_NE(result.err.find("halt here"), std::string::npos) << result.err;
+    EXPECT_EQ(result.out, "Couldn't find thread!\n");
+    EXPECT_NE(result.err.find("debugger: test"), std::string::npos) << result.err;
 }
 
 // Many threads starting and ending at once, some of them waited for: each

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <unistd.h>
@@ -191,8 +192,9 @@ TEST(BeScreen, FullScreenGameLargerThanItsModeStaysInside) {
 }
 
 // Another workspace stalls presentation until the user comes back; the
-// frame buffer is then cleared to index 0 before the stalled frame shows.
-TEST(BeScreen, WorkspaceSwitchStallsAndClearsOnReturn) {
+// frame buffer, cleared on return, then gets the whole picture again, not
+// only the stalled frame's rectangle.
+TEST(BeScreen, WorkspaceSwitchStallsAndPresentsTheWholePictureOnReturn) {
     ExpectPlayed(Play([] {
         Nuv_ScreenSetMultithreaded(false);
         Nuv_ScreenSetFullscreen(true);
@@ -211,14 +213,12 @@ TEST(BeScreen, WorkspaceSwitchStallsAndClearsOnReturn) {
             back = true;
             bekits_switch_workspace(0);
         });
-        Mark(0, 0, 9, 9);
+        Fill(2, 0, 0, 9, 9);
         Nuv_ScreenFlip();
         const bool stalled = back;
         user.join();
         GAME_CHECK(stalled);
-        Screen s = ReadBack();
-        GAME_CHECK(s.OnlyIn(kRed, 0, 0, 9, 9));
-        GAME_CHECK(s.At(100, 100) == 0);
+        GAME_CHECK(ReadBack().Count(kGreen) == 640 * 480);
         Nuv_ScreenClose();
         return 0;
     }));
@@ -330,8 +330,9 @@ bool MouseSeen(size_t n) {
     return mouse.size() >= n;
 }
 
-// At scale 2 the pointer comes in back-buffer pixels; a button pressed and
-// released outside the window delivers nothing.
+// At scale 2 the pointer comes in back-buffer pixels; a button pressed
+// over the window and released outside it is released for the game, one
+// pressed and released outside delivers nothing.
 TEST(BeScreen, PointerAndButtonsInBackBufferPixels) {
     ExpectPlayed(Play([] {
         Nuv_HookSetEventMouseMove(OnMove);
@@ -347,17 +348,21 @@ TEST(BeScreen, PointerAndButtonsInBackBufferPixels) {
         GAME_CHECK(WaitFor([] { return MouseSeen(3); }));
         bekits_set_buttons(0);
         GAME_CHECK(WaitFor([] { return MouseSeen(4); }));
+        bekits_set_buttons(4);
+        GAME_CHECK(WaitFor([] { return MouseSeen(5); }));
         bekits_move_pointer(700, 500);
         std::this_thread::sleep_for(std::chrono::milliseconds(80));
-        bekits_set_buttons(2);
+        bekits_set_buttons(6);
         std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        bekits_set_buttons(2);
+        GAME_CHECK(WaitFor([] { return MouseSeen(6); }));
         bekits_set_buttons(0);
         std::this_thread::sleep_for(std::chrono::milliseconds(80));
         std::lock_guard<std::mutex> guard(mouseLock);
-        const MouseEvent want[] = {
-            {50, 25, -1, 0}, {51, 25, -1, 0}, {51, 25, 0, 1}, {51, 25, 0, 0}};
-        GAME_CHECK(mouse.size() == 4);
-        for (size_t i = 0; i < 4; ++i)
+        const MouseEvent want[] = {{50, 25, -1, 0}, {51, 25, -1, 0}, {51, 25, 0, 1},
+                                   {51, 25, 0, 0},  {51, 25, 2, 1},  {51, 25, 2, 0}};
+        GAME_CHECK(mouse.size() == 6);
+        for (size_t i = 0; i < 6; ++i)
             GAME_CHECK(std::memcmp(&mouse[i], &want[i], sizeof(MouseEvent)) == 0);
         Nuv_ScreenClose();
         return 0;
@@ -581,39 +586,124 @@ TEST(BeScreen, SwitchesWhilePresentingOnTheBlitter) {
         16));
 }
 
-// The application quits once "Main Thread" has ended and the blitter with
-// it: after a game that closed its screen Nuv_Main returns, while a game
-// that returns with its screen open (the blitter still running) keeps the
-// application alive.
-TEST(BeScreen, ApplicationQuitsOnlyOnceTheBlitterHasEnded) {
+// A game that returns from its main function with its screen open has it
+// closed for it, so that the screen's threads let the application quit.
+TEST(BeScreen, GameThatReturnsWithItsScreenOpenEnds) {
     ExpectPlayed(Play([] {
-        GAME_CHECK(Nuv_ScreenCreate("closed", 160, 100, 8));
+        GAME_CHECK(Nuv_ScreenCreate("left open", 160, 100, 8));
         Nuv_ScreenShow(true);
+        return 0;
+    }));
+}
+
+// While the player hits keypad + (whose whole-window presentation runs on
+// "MouseThread"), the game marks rectangles without the blitter, or with it
+// sets colours, with an update or (the blitter converting with them)
+// without one.
+enum class Race { kRectangles, kColoursUpdated, kColours };
+
+TEST(BeScreen, GameRacesTheScaleKey) {
+    const struct {
+        bool blitter;
+        Race race;
+    } cases[] = {{false, Race::kRectangles}, {true, Race::kColoursUpdated}, {true, Race::kColours}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "blitter " << c.blitter << " race " << int(c.race));
+        ExpectPlayed(Play([c] {
+            Nuv_ScreenSetMultithreaded(c.blitter);
+            // No cap: the game never sleeps in its flips.
+            Nuv_ScreenSetMaxFPS(0);
+            GAME_CHECK(Nuv_ScreenCreate("race", 320, 240, 8));
+            Nuv_ScreenShow(true);
+            SetTestPalette();
+            std::atomic<bool> done{false};
+            std::thread user([&] {
+                for (int i = 0; i < 40; ++i)
+                    Tap(0x3a);
+                done = true;
+            });
+            for (int32_t frame = 0; !done; ++frame) {
+                switch (c.race) {
+                case Race::kRectangles:
+                    for (int32_t i = 0; i < 5; ++i)
+                        Mark(i * 20, i * 10, i * 20 + 30, i * 10 + 30);
+                    break;
+                case Race::kColoursUpdated: {
+                    // Colours presented at once, no flips: in the game's
+                    // drawing time, up to 0.2 ms, the scale key may take the
+                    // back buffer the last presentation gave back.
+                    const auto until = std::chrono::steady_clock::now() +
+                                       std::chrono::microseconds(5 * (frame % 40));
+                    while (std::chrono::steady_clock::now() < until) {
+                    }
+                    SetTestPalette(1);
+                    continue;
+                }
+                case Race::kColours:
+                    Mark(-1, 0, 0, 0);
+                    break;
+                }
+                Nuv_ScreenFlip();
+                if (c.race == Race::kColours)
+                    SetTestPalette();
+            }
+            user.join();
+            Nuv_ScreenClose();
+            return 0;
+        }));
+    }
+}
+
+// A game handing in a new back buffer after each flip, while the blitter
+// may still be converting the old one at twice its size.
+TEST(BeScreen, NewBackBufferWhileTheBlitterConverts) {
+    ExpectPlayed(Play([] {
+        Nuv_ScreenSetMaxFPS(0);
+        GAME_CHECK(Nuv_ScreenCreate("buffers", 320, 240, 8));
+        Nuv_ScreenSetScale(2);
+        Nuv_ScreenShow(true);
+        SetTestPalette();
+        // Converting from the start.
+        GAME_CHECK(WaitFor([] {
+            Fill(1);
+            Nuv_ScreenFlip();
+            return ReadBack().Count(kRed) > 0;
+        }));
+        for (int32_t frame = 0; frame < 200; ++frame) {
+            Fill(uint8_t(1 + frame % 3));
+            Nuv_ScreenFlip();
+            void* fresh = std::malloc(320 * 240);
+            GAME_CHECK(fresh);
+            std::memset(fresh, 1 + frame % 3, 320 * 240);
+            GAME_CHECK(Nuv_ScreenSetBackBuffer(fresh, 320));
+        }
         Nuv_ScreenClose();
         return 0;
     }));
+}
 
-    static std::atomic<bool> returned{false};
-    GameOptions options;
-    options.before = [] {
-        std::thread([] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            std::printf(returned ? "quit\n" : "alive\n");
-            std::fflush(stdout);
-            _exit(returned ? 1 : 0);
-        }).detach();
-    };
-    options.after = [] { returned = true; };
-    const ChildResult r = RunGame(
-        Root(),
-        [] {
-            Nuv_ScreenCreate("left open", 160, 100, 8);
-            Nuv_ScreenShow(true);
-            return 0;
-        },
-        options);
-    EXPECT_TRUE(r.exited && r.status == 0) << r.out;
-    EXPECT_NE(r.out.find("alive"), std::string::npos) << r.out;
+// A window on another workspace cannot be presented; the frame cap holds
+// all the same, so a game does not race ahead while the player is away.
+TEST(BeScreen, FrameCapHoldsOnAnotherWorkspace) {
+    ExpectPlayed(Play([] {
+        Nuv_ScreenSetMaxFPS(50);
+        GAME_CHECK(Nuv_ScreenCreate("away", 160, 100, 8));
+        Nuv_ScreenShow(true);
+        bekits_switch_workspace(1);
+        const auto start = std::chrono::steady_clock::now();
+        // Each flip waits for the previous frame's pacing: 20 frames of
+        // 20 ms take about 19 of them (the pacer's clock counts whole
+        // milliseconds), and without pacing well under one.
+        for (int i = 0; i < 20; ++i) {
+            Mark(0, 0, 9, 9);
+            Nuv_ScreenFlip();
+        }
+        const auto took = std::chrono::steady_clock::now() - start;
+        bekits_switch_workspace(0);
+        GAME_CHECK(took >= std::chrono::milliseconds(15 * 20));
+        Nuv_ScreenClose();
+        return 0;
+    }));
 }
 
 } // namespace

@@ -33,6 +33,14 @@ BEKITS_EXPORT status_t bekits_mount_volume(const char* name, const char* path);
 
 /* The next count calls of spawn_thread fail with B_NO_MEMORY. */
 BEKITS_EXPORT void bekits_fail_spawns(int32 count);
+/* The next spawn_thread of a thread named name fails with B_NO_MEMORY;
+   null or "" cancels. */
+BEKITS_EXPORT void bekits_fail_spawn_named(const char* name);
+/* The next count calls of create_sem fail with B_NO_MEMORY. */
+BEKITS_EXPORT void bekits_fail_sems(int32 count);
+/* The next count calls of resume_thread on a thread spawn_thread made fail
+   with B_BAD_THREAD_ID; the thread stays suspended. */
+BEKITS_EXPORT void bekits_fail_resumes(int32 count);
 
 /* record true: debugger() prints its message to standard error, counts it
    and returns, as if continued at once; false (the default) stops the

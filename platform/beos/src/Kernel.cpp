@@ -172,6 +172,28 @@ struct ForeignThread {
 thread_local ForeignThread foreignThread;
 
 std::atomic<int32> failingSpawns{0};
+std::atomic<int32> failingSems{0};
+std::atomic<int32> failingResumes{0};
+
+// Whether this call is one of the failures asked for, counting it.
+bool Fails(std::atomic<int32>& failing) {
+    for (int32 left = failing.load(); left > 0;)
+        if (failing.compare_exchange_weak(left, left - 1))
+            return true;
+    return false;
+}
+
+// The name of the next thread whose spawn fails, "" for none.
+std::mutex failingNameMutex;
+std::string failingName;
+
+bool FailsByName(const char* name) {
+    std::lock_guard<std::mutex> hold(failingNameMutex);
+    if (failingName.empty() || name == nullptr || failingName != name)
+        return false;
+    failingName.clear();
+    return true;
+}
 
 // The next free positive id after last, wrapping to 1.
 template <typename Map> int32 NextId(const Map& map, int32& last) {
@@ -218,6 +240,8 @@ std::string debuggerLast;
 sem_id create_sem(int32 count, const char* name) {
     if (count < 0)
         return B_BAD_VALUE;
+    if (Fails(failingSems))
+        return B_NO_MEMORY;
     int32 index;
     Semaphore* sem = TakeSlot(&index);
     if (sem == nullptr)
@@ -315,9 +339,8 @@ int32 atomic_add(int32* target, int32 value) {
 thread_id spawn_thread(thread_func func, const char* name, int32, void* data) {
     if (func == nullptr)
         return B_BAD_VALUE;
-    for (int32 left = failingSpawns.load(); left > 0;)
-        if (failingSpawns.compare_exchange_weak(left, left - 1))
-            return B_NO_MEMORY;
+    if (Fails(failingSpawns) || FailsByName(name))
+        return B_NO_MEMORY;
     std::shared_ptr<Thread> thread;
     thread_id id = 0;
     Start* start;
@@ -356,7 +379,7 @@ thread_id spawn_thread(thread_func func, const char* name, int32, void* data) {
 
 status_t resume_thread(thread_id id) {
     std::shared_ptr<Thread> thread = FindThread(id);
-    if (thread == nullptr || !thread->ours)
+    if (thread == nullptr || !thread->ours || Fails(failingResumes))
         return B_BAD_THREAD_ID;
     std::lock_guard<std::mutex> hold(thread->mutex);
     if (thread->resumed)
@@ -442,6 +465,19 @@ void debugger(const char* message) {
 
 void bekits_fail_spawns(int32 count) {
     failingSpawns = count;
+}
+
+void bekits_fail_spawn_named(const char* name) {
+    std::lock_guard<std::mutex> hold(failingNameMutex);
+    failingName = name != nullptr ? name : "";
+}
+
+void bekits_fail_sems(int32 count) {
+    failingSems = count;
+}
+
+void bekits_fail_resumes(int32 count) {
+    failingResumes = count;
 }
 
 void bekits_debugger_record(bool record) {
