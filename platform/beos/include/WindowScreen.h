@@ -43,7 +43,7 @@ class BEKITS_EXPORT BWindowScreen : public BWindow {
     /* Null while the screen is not connected. */
     graphics_card_info* CardInfo();
     /* Sets palette entries first to last of the mode. */
-    void SetColorList(const rgb_color* list, int32 first, int32 last);
+    void SetColorList(const rgb_color* list, int32 first = 0, int32 last = 255);
 
     /* Called on the window's thread, with the window locked, once the
        screen has become the active window in its mode (true), and before
