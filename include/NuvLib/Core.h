@@ -48,12 +48,30 @@ typedef int (*Nuv_GameMainFunc)(int argc, char** argv);
     except the quit slot, where null makes the library end the process (with
     status 0, a normal end) at the next flip after a close request.
 
-    Threads: on Linux the mouse, key and redraw hooks run on the library's
-    input thread "IO_Thread" while it holds the display lock; a hook's
-    Nuv_ScreenFlip (or Nuv_ScreenSetColorList with update set) is refused
-    with "Nuv_ScreenFlip: refused in a hook". The quit hook runs on the thread that calls
-    Nuv_ScreenFlip. On QNX the input hooks run on the Photon thread, on BeOS
-    on "MouseThread". Guard state shared with the game's loop (Nuv_Lock).
+    Threads (every deliverable): the mouse, key and redraw hooks run on the
+    library's input thread beside the game's thread: "IO_Thread" on Linux
+    (holding the display lock), the Photon thread on QNX (which also serves
+    the game's screen requests), "MouseThread" on BeOS (the redraw hook on
+    the window's thread). The quit hook runs in Nuv_ScreenFlip on the game's
+    thread; init and cleanup (QNX, BeOS) in Nuv_ScreenShow and
+    Nuv_ScreenClose. Guard state shared with the game's loop (Nuv_Lock).
+
+    A hook may call Nuv_ScreenAddModifiedRect (kept for the game's next
+    flip), Nuv_ScreenGetCursorPos, Nuv_ScreenSetCursorPos,
+    Nuv_ScreenSetScale, the Nuv_ScreenLoad* readers, Nuv_ScreenSetColorList
+    without update, the sound and music calls (also while the game deletes
+    the mixer: they then find none and fail quietly), the hook setters,
+    locks, queues, lists, regions, threads and time. Refused from a hook
+    with "<function>: refused in a hook": Nuv_ScreenFlip (does nothing),
+    the presentation of Nuv_ScreenSetColorList with update set (the tables
+    are filled), Nuv_ScreenClose (the screen stays), Nuv_ScreenCreate
+    (false) and, on BeOS, Nuv_ScreenSetFullscreen (false). Every other
+    screen call belongs to the game's thread. A quit hook may flip: that
+    flip presents and does not call the quit hook again.
+
+    Never hold a lock of your own across Nuv_ScreenFlip (or another screen
+    call) that a hook also takes: the flip can wait for the hooks' thread,
+    which waits in the hook for that lock, and both stop for ever.
     @{ */
 /** Pointer motion over the window. */
 NUV_EXPORT extern Nuv_EventMouseMoveFunc Nuv_EventMouseMove;
@@ -68,7 +86,8 @@ NUV_EXPORT extern Nuv_EventVoidFunc Nuv_EventCleanup;
     called on Linux. */
 NUV_EXPORT extern Nuv_EventVoidFunc Nuv_EventInit;
 /** The window was asked to close: called at the start of every
-    Nuv_ScreenFlip from then on, on the flipping thread. */
+    Nuv_ScreenFlip from then on, on the flipping thread (the game's), except
+    a flip made from this hook itself, which presents without calling it. */
 NUV_EXPORT extern Nuv_EventVoidFunc Nuv_EventQuit;
 /** Part of the window must be presented again (an expose). */
 NUV_EXPORT extern Nuv_EventRedrawFunc Nuv_EventRedraw;
@@ -153,7 +172,8 @@ typedef int32_t (*Nuv_ThreadFunc)(void* arg);
 /** Starts a joinable thread running fn(arg); the name is what ps -L and
     debuggers show (at most 15 characters are kept on Linux). Returns the
     handle, or 0 after the line "Nuv_ThreadSpawn: unimplemented" when no
-    thread can be started. Join every thread once with Nuv_ThreadWait.
+    thread can be started or fn is null (QNX: "Error in Nuv_ThreadSpawn",
+    BeOS: "ACK! error resuming thread!"). Join every thread once with Nuv_ThreadWait.
     QNX and BeOS: when the last thread started here ends, the process ends
     (QNX) or the application quits (BeOS). */
 NUV_EXPORT Nuv_ThreadHandle Nuv_ThreadSpawn(Nuv_ThreadFunc fn, const char* name, void* arg);

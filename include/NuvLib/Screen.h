@@ -8,7 +8,10 @@
     presents them and holds the game to the frame cap.
 
     There is one screen per process. Call these functions from one thread,
-    the game's (never from a hook: see the hook slots in NuvLib/Core.h).
+    the game's; a hook may call only Nuv_ScreenAddModifiedRect,
+    Nuv_ScreenGetCursorPos, Nuv_ScreenSetCursorPos, Nuv_ScreenSetScale, the
+    Nuv_ScreenLoad* readers and Nuv_ScreenSetColorList without update (the
+    hook slots in NuvLib/Core.h say which calls are refused from a hook).
     Without a screen they do nothing and report failure, except where said. */
 
 #include <stdbool.h>
@@ -131,8 +134,10 @@ NUV_EXPORT extern uint8_t Nuv_ScreenFull;
     pixel whatever depth says; contents undefined), an empty region, and the
     platform's window, not yet shown. Sizes must be 1 to 16383. A screen that
     exists already is closed first. True on success; false after
-    "Nuv_ScreenCreate: bad size <w>x<h>" or "Nuv_ScreenCreate: Failed" (out of
-    memory), with no screen left.
+    "Nuv_ScreenCreate: bad size <w>x<h>", "Nuv_ScreenCreate: no title" (a
+    null title) or "Nuv_ScreenCreate: Failed" (out of memory), with no
+    screen left. From a hook: "Nuv_ScreenCreate: refused in a hook", false,
+    the screen left as it was.
 
     Ends the process with status 1 when the display cannot be used, after
     one of the lines "Couldn not open display [<DISPLAY>]",
@@ -150,7 +155,8 @@ NUV_EXPORT bool Nuv_ScreenShow(bool show);
 /** Destroys the window (joining the input thread, restoring key repeat),
     frees the record, its buffers and region, and sets Nuv_Screen to null.
     Without a screen: "Nuv_ScreenClose: Unimplemented". BeOS and QNX call the
-    cleanup hook first. */
+    cleanup hook first. From a hook: "Nuv_ScreenClose: refused in a hook",
+    and the screen stays. */
 NUV_EXPORT void Nuv_ScreenClose(void);
 /** Ends a frame. First, once the window was asked to close, calls the quit
     hook, or, when the quit slot is null, ends the process with status 0.
@@ -158,7 +164,10 @@ NUV_EXPORT void Nuv_ScreenClose(void);
     empties the region, and sleeps until the frame is due under the cap
     Nuv_ScreenFPS, or marks the next frame skipped when this one is more than
     a frame late (at most two in a row, if Nuv_ScreenSkipEnabled). Every 256
-    frames it prints "<rate> fps, skipped <n>". Never from a hook. */
+    frames it prints "<rate> fps, skipped <n>". From a hook it does nothing
+    but print "Nuv_ScreenFlip: refused in a hook"; from the quit hook it
+    presents without calling that hook again. Do not hold a lock a hook
+    takes across it. */
 NUV_EXPORT void Nuv_ScreenFlip(void);
 
 /** Fills desc with the back buffer's address and layout and marks it held
@@ -170,12 +179,14 @@ NUV_EXPORT void Nuv_ScreenReleaseBackBuffer(void);
 /** Marks a rectangle (right and bottom one past it) to be presented by the
     next flip; left = -1 marks the whole back buffer and the other arguments
     are ignored. Rectangles are kept unchanged, neither merged nor clipped;
-    while frames are skipped they accumulate. */
+    while frames are skipped they accumulate. A hook may mark: its
+    rectangles wait for the game's next flip. */
 NUV_EXPORT void Nuv_ScreenAddModifiedRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
 /** Replaces the back buffer: the screen frees the current one and takes
     ownership of buffer, a block from malloc (freed when replaced or when the
     screen closes), with its own pitch. Passing the current buffer changes
-    nothing, not even the pitch. True; false without a screen. */
+    nothing, not even the pitch. True; false without a screen, for a null
+    buffer, and for a pitch below the width (the screen keeps its own). */
 NUV_EXPORT bool Nuv_ScreenSetBackBuffer(void* buffer, int32_t pitch);
 #if NUV_FOR_LINUX || NUV_FOR_BEOS
 /** Sets every back-buffer byte to value; marks nothing modified. Without a
@@ -186,8 +197,9 @@ NUV_EXPORT void Nuv_ScreenClear(int32_t value);
 /** colours[i] becomes colour index first + i, for count entries; indices
     outside 0..255 are ignored. A nonzero update presents the whole screen at
     once (unpaced), or, while the game holds the back buffer, marks it all for
-    the next flip. Never from a hook with update set. BeOS and QNX also hand
-    the palette to the system. */
+    the next flip. BeOS and QNX also hand the palette to the system. From a
+    hook, update set fills the tables (and hands the palette on) but
+    presents nothing: "Nuv_ScreenSetColorList: refused in a hook". */
 NUV_EXPORT void Nuv_ScreenSetColorList(const Nuv_ColorEntry* colours, int32_t first, int32_t count,
                                        int32_t update);
 /** Linux: prints "Nuv_ScreenGetColorList: Unimplemented" and fills nothing.
@@ -202,8 +214,9 @@ NUV_EXPORT void Nuv_ScreenGetColorList(Nuv_ColorEntry* colours, int32_t first, i
     largest that fits the desktop is accepted, and without it a scale above
     2 gives 2; scales below 0 are ignored. */
 NUV_EXPORT void Nuv_ScreenSetScale(int32_t scale);
-/** Linux: does nothing, false. BeOS switches between full screen and window;
-    QNX enlarges the window to the largest scale that fits and returns true. */
+/** Linux: does nothing, false. BeOS switches between full screen and window
+    (from a hook: "Nuv_ScreenSetFullscreen: refused in a hook", false); QNX
+    enlarges the window to the largest scale that fits and returns true. */
 NUV_EXPORT bool Nuv_ScreenSetFullscreen(bool on);
 /** Whether the screen is full screen: always false on Linux. */
 NUV_EXPORT bool Nuv_ScreenIsFullscreen(void);

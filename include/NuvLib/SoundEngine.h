@@ -168,7 +168,9 @@ NUV_EXPORT void Nuv_SoundFileStop(void* soundFile);
     Nuv_SoundStreamCreate). */
 NUV_EXPORT MP_Player* Nuv_ModMixerCreate(int32_t effectVoices);
 /** Stops the stream (playing out what the device holds) and frees the
-    player, its song and every sound; sound calls then fail quietly. */
+    player, its song and every sound; sound calls then fail quietly. Safe
+    while hooks make sound calls: a call already under way finishes first,
+    later ones find no mixer. */
 NUV_EXPORT void Nuv_ModMixerDelete(void);
 /** Plays the module file at path (XM, S3M, MOD, MTM, STM, MED, ULT, 669,
     UNI) once through, replacing the current song; 1 when it plays. 0 when

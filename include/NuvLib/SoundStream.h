@@ -44,7 +44,9 @@ typedef struct Nuv_SoundStream {
     owned by the caller until Nuv_SoundStreamDelete; null when the device
     cannot be opened ("snd_pcm_open failed: <reason>"), the streaming thread
     cannot be started ("pthread_create failed: <reason>" on standard error,
-    the device closed again) or memory ran out.
+    the device closed again), memory ran out, or fill is null
+    ("Nuv_SoundStreamCreate: no fill function"; BeOS: "Couldn't start sound
+    streamer").
 
     Linux: when the device refuses the configuration (a line
     "snd_pcm_plugin_info failed: ...", "snd_pcm_plugin_params failed: ..." or
