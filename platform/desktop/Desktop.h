@@ -80,6 +80,13 @@ NUV_DESKTOP_API bool WritePng(const std::string& path);
 NUV_DESKTOP_API bool ReadPng(const std::string& path, int32_t* width, int32_t* height,
                              std::vector<uint32_t>* pixels);
 
+/** A line of text as window decorations show it, in the desktop's 5x7
+    pixel font (one blank column between characters; a character outside
+    printable ASCII shows as '?'): width x height bytes, 1 where the text
+    is inked, row by row. */
+NUV_DESKTOP_API std::vector<uint8_t> RenderText(const std::string& text, int32_t* width,
+                                                int32_t* height);
+
 /** Input. Buttons are numbered 1 (left), 2 (middle), 3 (right); the button
     mask has bit n-1 set while button n is down. */
 enum class EventKind { KeyDown, KeyUp, PointerMove, ButtonDown, ButtonUp, CloseRequest };

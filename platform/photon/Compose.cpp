@@ -36,6 +36,40 @@ void ReadDesktopMode() {
     }
 }
 
+// The window manager's frame around a window's area: a border and, above
+// the area, a title bar with the window's title.
+constexpr int kBorder = 3, kTitleBar = 13;
+constexpr uint32_t kFrameColour = 0xB0B0B0, kTitleColour = 0x3060A0, kTitleBackColour = 0x707880,
+                   kTitleTextColour = 0xFFFFFF;
+
+void Fill(uint32_t* fb, int pitch, int width, int height, int x0, int y0, int x1, int y1,
+          uint32_t colour) {
+    x0 = std::max(x0, 0), y0 = std::max(y0, 0);
+    x1 = std::min(x1, width), y1 = std::min(y1, height);
+    for (int y = y0; y < y1; ++y)
+        if (x1 > x0)
+            std::fill_n(fb + size_t(y) * size_t(pitch) + x0, x1 - x0, colour);
+}
+
+void DrawFrame(uint32_t* fb, int pitch, int width, int height, const PtWidget* w, bool front) {
+    const int x = w->pos.x, y = w->pos.y, right = x + w->dim.w, bottom = y + w->dim.h;
+    const int top = y - kTitleBar - kBorder;
+    Fill(fb, pitch, width, height, x - kBorder, top, right + kBorder, bottom + kBorder,
+         kFrameColour);
+    Fill(fb, pitch, width, height, x, y - kTitleBar, right, y,
+         front ? kTitleColour : kTitleBackColour);
+    int32_t tw, th;
+    const std::vector<uint8_t> text = nuv_desktop::RenderText(w->title, &tw, &th);
+    const int tx = x + 3, ty = y - kTitleBar + (kTitleBar - th) / 2;
+    for (int row = 0; row < th; ++row)
+        for (int col = 0; col < tw && tx + col < right; ++col) {
+            const int px = tx + col, py = ty + row;
+            if (text[size_t(row) * size_t(tw) + size_t(col)] && px >= 0 && py >= 0 && px < width &&
+                py < height)
+                fb[size_t(py) * size_t(pitch) + size_t(px)] = kTitleTextColour;
+        }
+}
+
 uint32_t FromRgb565(uint16_t p) {
     uint32_t r = p >> 11, g = (p >> 5) & 63, b = p & 31;
     return ((r << 3) | (r >> 2)) << 16 | ((g << 2) | (g >> 4)) << 8 | ((b << 3) | (b >> 2));
@@ -108,9 +142,14 @@ void Compose() {
     }
     for (int y = 0; y < height; ++y)
         std::fill_n(fb + size_t(y) * size_t(pitch), width, kBackground);
+    const PtWidget* front = FrontWindow();
     for (const PtWidget* w : Windows()) {
         if (!w->realized)
             continue;
+        // A window whose render flags are all clear (the deliverable's full
+        // screen) has no frame.
+        if (w->renderFlags != 0)
+            DrawFrame(fb, pitch, width, height, w, w == front);
         const int x0 = std::max<int>(w->pos.x, 0), y0 = std::max<int>(w->pos.y, 0);
         const int x1 = std::min(w->pos.x + w->dim.w, width);
         const int y1 = std::min(w->pos.y + w->dim.h, height);

@@ -101,4 +101,41 @@ TEST(PhotonDraw, AnImageLargerThanTheBufferGoesStraightToTheWindowInOrder) {
                          "flushed 010505 0000ff 0000ff \ncorner 00ff00 010707 010707 \n");
 }
 
+// The window manager's frame: a border round the window's area and a title
+// bar above it with the title, while the window's render flags are set;
+// none when they are all clear (as for full screen).
+TEST(PhotonFrame, AWindowShowsItsFrameAndTitleWhileItsRenderFlagsAreSet) {
+    auto child = nuv_test::RunInChild([] {
+        int argc = 0;
+        PtAppInit(nullptr, &argc, nullptr, 0, nullptr);
+        PhCtlSetDesktopSize(kW, kH);
+        const PhDim_t dim = {40, 10};
+        const PhPoint_t pos = {10, 20};
+        const PtArg_t args[] = {{PT_RES_DIM, reinterpret_cast<long>(&dim), 0},
+                                {PT_RES_POS, reinterpret_cast<long>(&pos), 0},
+                                {PT_RES_WINDOW_TITLE, reinterpret_cast<long>("Hi"), 0},
+                                {PT_RES_WINDOW_RENDER_FLAGS, -1, 0x2220}};
+        PtWidget_t* w = PtCreateWidget(PtWindow, nullptr, 4, args);
+        PtRealizeWidget(w);
+        auto Show = [] {
+            std::vector<uint32_t> screen(kW * kH);
+            PhCtlReadScreen(screen.data(), kW, kH);
+            // Left border, the H's first ink and the gap after it, the
+            // bar's end, the area's first pixel.
+            for (const PhPoint_t p : {PhPoint_t{8, 25}, PhPoint_t{13, 10}, PhPoint_t{14, 10},
+                                      PhPoint_t{49, 10}, PhPoint_t{10, 20}})
+                std::printf("%06x ", screen[p.y * kW + p.x]);
+            std::printf("\n");
+        };
+        Show();
+        const PtArg_t clear = {PT_RES_WINDOW_RENDER_FLAGS, 0, 0x2220};
+        PtSetResources(w, 1, &clear);
+        Show();
+        return 0;
+    });
+    ASSERT_TRUE(child.exited) << child.signal << child.err;
+    EXPECT_EQ(child.out, "b0b0b0 ffffff 3060a0 3060a0 000000 \n"
+                         "203050 203050 203050 203050 000000 \n");
+}
+
 } // namespace

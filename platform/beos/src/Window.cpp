@@ -185,8 +185,13 @@ const char* BWindow::Title() const {
 void BWindow::SetTitle(const char* newTitle) {
     if (!CheckLock("BWindow::SetTitle"))
         return;
-    std::snprintf(title, sizeof title, "%s", newTitle != nullptr ? newTitle : "");
-    nuv_desktop::SetViewerTitle(title);
+    WindowServer& server = WindowServer::Get();
+    {
+        std::lock_guard<std::recursive_mutex> guard(server.State());
+        std::snprintf(title, sizeof title, "%s", newTitle != nullptr ? newTitle : "");
+        nuv_desktop::SetViewerTitle(title);
+    }
+    server.Post([&server] { server.TitleChanged(); });
 }
 
 bool BWindow::IsActive() const {

@@ -14,6 +14,7 @@ namespace {
 constexpr int32 kTabHeight = 18;
 constexpr uint32 kDesktopColor = 0x336699;
 constexpr uint32 kTabColor = 0xffcc00;
+constexpr uint32 kTitleColor = 0x000000;
 
 bool IsEmpty(const clipping_rect& r) {
     return r.right < r.left || r.bottom < r.top;
@@ -87,6 +88,19 @@ uint32 Rgb(rgb_color c) {
 
 // Fills the rectangles with 0xRRGGBB in the frame buffer's format, through
 // the system palette at depth 8.
+// The window's title in its tab, as one-pixel rectangles of ink.
+Rects TitleInk(const clipping_rect& content, const char* title) {
+    int32_t width, height;
+    const std::vector<uint8_t> ink = nuv_desktop::RenderText(title, &width, &height);
+    const int32 left = content.left + 6, top = content.top - kTabHeight + (kTabHeight - height) / 2;
+    Rects pixels;
+    for (int32 y = 0; y < height; ++y)
+        for (int32 x = 0; x < width; ++x)
+            if (ink[size_t(y) * size_t(width) + size_t(x)])
+                pixels.push_back({left + x, top + y, left + x, top + y});
+    return pixels;
+}
+
 void Paint(const Rects& rects, uint32 rgb) {
     nuv_desktop::LockGuard guard;
     uint8* fb = nuv_desktop::FrameBuffer();
@@ -375,8 +389,12 @@ void WindowServer::Update() {
         Paint(SubtractAll(desk, background), kDesktopColor);
         for (size_t i = 0; i < covers.size(); ++i)
             Paint(coverParts[i], covers[i].rgb);
-        for (const Rects& tab : tabs)
-            Paint(tab, kTabColor);
+        for (size_t i = 0; i < tabs.size(); ++i) {
+            Paint(tabs[i], kTabColor);
+            if (!tabs[i].empty())
+                Paint(IntersectAll(TitleInk(windows[i]->content, windows[i]->Title()), tabs[i]),
+                      kTitleColor);
+        }
     }
     background = desk;
 
@@ -497,6 +515,10 @@ void WindowServer::HideWindow(BWindow* window) {
     Update();
     if (!active)
         ActivateFront();
+}
+
+void WindowServer::TitleChanged() {
+    Update();
 }
 
 void WindowServer::PlaceWindow(BWindow* window, clipping_rect content) {

@@ -51,6 +51,8 @@ class WindowServer {
     void ShowWindow(BWindow* window);
     void HideWindow(BWindow* window);
     void PlaceWindow(BWindow* window, clipping_rect content);
+    // A window's title changed: its tab shows the new one.
+    void TitleChanged();
     void ShowScreen(BWindowScreen* screen);
     void HideScreen(BWindowScreen* screen);
     void ScreenColors(BWindowScreen* screen);
