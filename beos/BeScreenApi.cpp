@@ -14,8 +14,13 @@
 //   (one pixel wider and higher) or a full-screen game larger than its mode
 //   never reads past the back buffer or writes past the frame buffer.
 // - Nuv_ScreenClose frees the back buffer with the record, which owns it.
-// - When memory runs out in Nuv_ScreenCreate it prints
-//   "Nuv_ScreenCreate: Failed" and returns false with no screen left.
+// - When memory, a semaphore or the backend (its input thread among it)
+//   cannot be had, Nuv_ScreenCreate prints "Nuv_ScreenCreate: Failed" and
+//   returns false with no screen left; the backend is made before the
+//   blitter starts, so there is no thread to stop then.
+// - bitmaplock guards the back buffer, the region and the colour tables
+//   with or without the blitter (see Hold); frames that cannot be presented
+//   are paced all the same.
 
 #include <Application.h>
 #include <Screen.h>

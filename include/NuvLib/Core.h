@@ -80,7 +80,12 @@ NUV_EXPORT extern Nuv_EventMouseButtonFunc Nuv_EventMouseButton;
 /** A key went down or up. */
 NUV_EXPORT extern Nuv_EventKeyFunc Nuv_EventKey;
 /** Before the screen goes (BeOS, QNX: Nuv_ScreenClose; BeOS also before a
-    window/full-screen switch). Never called on Linux. */
+    window/full-screen switch). Never called on Linux.
+
+    BeOS calls it twice per close and per switch: once on the thread that
+    closes or switches, before the backend goes, and once on "MouseThread"
+    as that input thread ends with the old backend. Make it safe to run
+    twice, and from either thread. */
 NUV_EXPORT extern Nuv_EventVoidFunc Nuv_EventCleanup;
 /** After the screen is shown (BeOS, QNX; BeOS also after a switch). Never
     called on Linux. */
@@ -128,7 +133,9 @@ NUV_EXPORT void Nuv_HookSetEventRedraw(Nuv_EventRedrawFunc fn);
     QNX: gameMain runs on the thread "MainThread" while the calling thread runs
     the Photon event loop. BeOS: the calling thread runs the application,
     gameMain runs on "Main Thread", and the program's directory is made
-    current. */
+    current; a screen still open when gameMain returns is closed then (so
+    that its threads let the application quit); Nuv_Main returns 1 when the
+    application or "Main Thread" cannot be made. */
 NUV_EXPORT int Nuv_Main(int argc, char** argv, Nuv_GameMainFunc gameMain);
 /** For conditions the library cannot continue from: prints "ERROR: <message>"
     on standard output, flushes all output and ends the process with status 1
@@ -142,8 +149,8 @@ NUV_EXPORT void Nuv_Debugger(const char* message);
 
     Linux: there is no alert box: prints "Nuv_Alert: <text>" and ends the
     process with status 0 (an alert is not a failure of the library), so it
-    never returns. BeOS shows a real alert box; QNX reports that alerts are
-    unimplemented. */
+    never returns. BeOS shows a real alert box (-1 when it cannot be made);
+    QNX reports that alerts are unimplemented. */
 NUV_EXPORT int Nuv_Alert(const char* text, const char* button0, const char* button1,
                          const char* button2);
 

@@ -144,7 +144,13 @@ NUV_EXPORT extern uint8_t Nuv_ScreenFull;
     "Unable to find visual setting", "Unsupported visual" or
     "ACK! Couldn't create Nuv_XScreen!" (Linux). BeOS chooses a window or full
     screen; on QNX a second screen is refused: "ACK! Nuv_Screen already
-    exists!" and the process ends with status 1. */
+    exists!" and the process ends with status 1.
+
+    BeOS takes depths 8 and 16 only: any other depth (32 among them) enters
+    the debugger with "ACK!  depth!=8!". Either depth gets a back buffer of
+    one byte per pixel to draw in, and full screen is always an 8-bit mode.
+    BeOS also fails ("Nuv_ScreenCreate: Failed") when a screen semaphore or
+    the input thread "MouseThread" cannot be made. */
 NUV_EXPORT bool Nuv_ScreenCreate(const char* title, int32_t width, int32_t height, int32_t depth);
 /** Linux: maps the window, waits for it to be shown, starts the input thread
     "IO_Thread" and switches the display's key auto-repeat off (for the whole
@@ -167,7 +173,12 @@ NUV_EXPORT void Nuv_ScreenClose(void);
     frames it prints "<rate> fps, skipped <n>". From a hook it does nothing
     but print "Nuv_ScreenFlip: refused in a hook"; from the quit hook it
     presents without calling that hook again. Do not hold a lock a hook
-    takes across it. */
+    takes across it.
+
+    BeOS, on another workspace: a window is not presented but the frame cap
+    holds (the flip still sleeps); full screen stalls the presentation, and
+    so the flips, until the player comes back, when the mode is cleared and
+    the whole back buffer presented again. */
 NUV_EXPORT void Nuv_ScreenFlip(void);
 
 /** Fills desc with the back buffer's address and layout and marks it held
@@ -215,8 +226,11 @@ NUV_EXPORT void Nuv_ScreenGetColorList(Nuv_ColorEntry* colours, int32_t first, i
     2 gives 2; scales below 0 are ignored. */
 NUV_EXPORT void Nuv_ScreenSetScale(int32_t scale);
 /** Linux: does nothing, false. BeOS switches between full screen and window
-    (from a hook: "Nuv_ScreenSetFullscreen: refused in a hook", false); QNX
-    enlarges the window to the largest scale that fits and returns true. */
+    and returns the state now in effect (from a hook:
+    "Nuv_ScreenSetFullscreen: refused in a hook", false); when the new
+    backend cannot be made it prints "Nuv_ScreenSetFullscreen: Failed" and
+    the game stays where it was. QNX enlarges the window to the largest scale
+    that fits and returns true. */
 NUV_EXPORT bool Nuv_ScreenSetFullscreen(bool on);
 /** Whether the screen is full screen: always false on Linux. */
 NUV_EXPORT bool Nuv_ScreenIsFullscreen(void);
