@@ -17,8 +17,11 @@ using namespace nuv_test;
 namespace {
 
 std::atomic<int> moves{0};
+std::atomic<bool> inHook{false}, deleted{false};
 Nuv_Sound click = nullptr;
 
+// The game deletes the mixer while a move hook is in the middle of its
+// sound calls: each call reaches the mixer or finds none.
 TEST(HookSound, DeletingTheMixerWhileHooksPlaySounds) {
     XvfbServer server{{"-screen", "0", "640x480x24"}};
     ASSERT_NE(server.display, nullptr);
@@ -27,8 +30,12 @@ TEST(HookSound, DeletingTheMixerWhileHooksPlaySounds) {
     ChildResult child = RunInChild([] {
         SetAllHooks(nullptr, nullptr, nullptr, nullptr);
         Nuv_HookSetEventMouseMove([](int32_t, int32_t) {
-            Nuv_SoundStart(click, 1.0f, 0.0f, 0);
-            Nuv_ModMixerSongVolumeSet(0.5f);
+            // Sound calls until the game has deleted the mixer, and on.
+            inHook = true;
+            for (int after = 0; after < 100; after += deleted) {
+                Nuv_SoundStart(click, 1.0f, 0.0f, 0);
+                Nuv_ModMixerSongVolumeSet(0.5f);
+            }
             moves++;
         });
         Nuv_ScreenCreate("NuvTest", 64, 48, 8);
@@ -45,24 +52,22 @@ TEST(HookSound, DeletingTheMixerWhileHooksPlaySounds) {
         Window childWindow;
         XTranslateCoordinates(d, Backend()->window, DefaultRootWindow(d), 0, 0, &rootX, &rootY,
                               &childWindow);
-        int movesAtDelete = 0;
-        for (int i = 0; i < 400; i++) {
-            XTestFakeMotionEvent(d, DefaultScreen(d), rootX + 5 + i % 50, rootY + 20, CurrentTime);
-            XFlush(d);
-            if (i == 200) {
-                Nuv_ModMixerDelete();
-                movesAtDelete = moves;
-            }
-            if (i % 20 == 0)
-                Nuv_TimeSleepMS(5);
-        }
-        XSync(d, False);
-        XCloseDisplay(d);
-        // The hooks went on playing sounds, to no mixer, after the delete.
-        for (int i = 0; i < 500 && moves <= movesAtDelete; i++)
+        auto move = [&](int x) {
+            XTestFakeMotionEvent(d, DefaultScreen(d), rootX + x, rootY + 20, CurrentTime);
+            XSync(d, False);
+        };
+        move(10);
+        for (int i = 0; i < 500 && !inHook; i++)
             Nuv_TimeSleepMS(10);
+        Nuv_ModMixerDelete();
+        deleted = true;
+        // The next hook's calls find no mixer.
+        move(20);
+        for (int i = 0; i < 500 && moves < 2; i++)
+            Nuv_TimeSleepMS(10);
+        XCloseDisplay(d);
         Nuv_ScreenClose();
-        return moves > movesAtDelete ? 0 : 2;
+        return moves >= 2 ? 0 : 2;
     });
     EXPECT_FALSE(child.timedOut);
     EXPECT_TRUE(child.exited) << child.signal << child.err;
