@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "beos/BeGame.h"
+#include "sound/MP_Player.h"
 #include "support/SoundFixtures.h"
 
 namespace {
@@ -156,6 +157,33 @@ TEST_F(SoundTest, ModuleMixerPlaysWhatTheEngineMixes) {
     ASSERT_GE(expected.size(), kCompared);
     ASSERT_GE(played.size(), kCompared);
     EXPECT_TRUE(expected.compare(0, kCompared, played, 0, kCompared) == 0);
+}
+
+// A game that makes a sound for every shot and plays it as a one-shot, more
+// shots than libmikmod has sample slots, each taking over a voice from an
+// earlier one: every sound is made, in the records of the spent ones.
+TEST_F(SoundTest, OneShotsForEverKeepTheirRecordsAndSlotsBounded) {
+    std::string out = Run([] {
+        MP_Player* mixer = Nuv_ModMixerCreate(8);
+        if (mixer == nullptr)
+            return 10;
+        sound_fixtures::WavShape shape;
+        shape.bits = 16;
+        shape.data = sound_fixtures::Samples16(std::vector<int16_t>(44100, 8000));
+        const sound_fixtures::Bytes wav = sound_fixtures::MakeWav(shape);
+        for (int shot = 0; shot < 2000; ++shot) {
+            sound_fixtures::Bytes image = wav;
+            Nuv_Sound sound = Nuv_SoundCreateFromMEM(image.data(), int32_t(image.size()));
+            if (sound == nullptr || Nuv_SoundStart(sound, 1, 0, 1) < 0)
+                return 11;
+        }
+        // Records are only ever made by the loads, on this thread: eight
+        // sounding at most, and the one just made.
+        size_t records = mixer->sounds.size();
+        Nuv_ModMixerDelete();
+        return records <= 9 ? 0 : 12;
+    });
+    EXPECT_EQ(out, "Nuv_Main returned 0\n");
 }
 
 } // namespace
