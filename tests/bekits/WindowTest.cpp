@@ -223,24 +223,30 @@ TEST_F(KitsWindow, MovedDirectWindowIsResetWhereItNowLies) {
 TEST_F(KitsWindow, CallsThatNeedTheLockAreRefusedWithoutIt) {
     auto* w = new BWindow(BRect(50, 50, 149, 149), "unlocked", B_TITLED_WINDOW, 0);
     auto* view = new BView(BRect(0, 0, 99, 99), "view", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+    w->AddChild(view);
     w->Show();
     w->MoveTo(200, 200);
     w->ResizeTo(10, 10);
-    w->AddChild(view);
-    EXPECT_EQ(bekits_debugger_count(), 3);
+    BPoint where(-1, -1);
+    view->GetMouse(&where, nullptr);
+    EXPECT_EQ(where.x, -1);
+    w->RemoveChild(view);
+    EXPECT_EQ(bekits_debugger_count(), 4);
     char last[128];
     bekits_debugger_last(last, sizeof last);
-    EXPECT_STREQ(last, "BWindow::AddChild: the window must be locked");
+    EXPECT_STREQ(last, "BWindow::RemoveChild: the window must be locked");
     EXPECT_EQ(w->Frame().left, 50);
     EXPECT_EQ(w->Frame().right, 149);
-    EXPECT_EQ(w->CountChildren(), 0);
+    EXPECT_EQ(w->CountChildren(), 1);
     w->Lock();
     w->MoveTo(200, 200);
-    w->AddChild(view);
+    view->GetMouse(&where, nullptr);
+    EXPECT_TRUE(w->RemoveChild(view));
     EXPECT_EQ(w->Frame().left, 200);
-    EXPECT_EQ(w->CountChildren(), 1);
+    EXPECT_EQ(w->CountChildren(), 0);
     w->Quit();
-    EXPECT_EQ(bekits_debugger_count(), 3);
+    delete view;
+    EXPECT_EQ(bekits_debugger_count(), 4);
 }
 
 // A view that records its hooks.

@@ -39,7 +39,8 @@ class BEKITS_EXPORT BView {
     BRect Bounds() const;
     /* Frame in the window's content. */
     BRect Frame() const;
-    /* The pointer in view coordinates and the buttons held. */
+    /* The pointer in view coordinates and the buttons held; with the
+       window locked. */
     void GetMouse(BPoint* location, uint32* buttons, bool checkMessageQueue = true);
 
     /* Called on the window's thread with the window locked. */

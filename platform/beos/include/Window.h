@@ -9,8 +9,9 @@
    on the window's thread with the window locked. Show, Hide, MoveTo and
    ResizeTo hand the change to the server and return; what it leads to
    (activation, redraws, direct access) follows later. AddChild,
-   RemoveChild, MoveTo, ResizeTo and SetTitle need the window locked: called
-   without the lock they stop in the debugger and do nothing. */
+   RemoveChild, MoveTo, ResizeTo and SetTitle, and GetMouse of a view in
+   the window, need the window locked: called without the lock they stop in
+   the debugger and do nothing. */
 
 #include <deque>
 #include <functional>
@@ -68,6 +69,7 @@ class BEKITS_EXPORT BWindow : public BLooper {
     void DispatchMessage(BMessage* message) override;
 
   private:
+    friend class BView;
     friend class WindowServer;
     void Init(const char* title);
     // Whether the caller holds the window's lock; the debugger hears of a

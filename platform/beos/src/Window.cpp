@@ -264,6 +264,8 @@ BRect BView::Frame() const {
 }
 
 void BView::GetMouse(BPoint* location, uint32* buttons, bool) {
+    if (BWindow* w = Window(); w && !w->CheckLock("BView::GetMouse"))
+        return;
     const nuv_desktop::PointerState p = nuv_desktop::Pointer();
     const clipping_rect r = WindowServer::Get().ViewOnScreen(this);
     if (location != nullptr)
