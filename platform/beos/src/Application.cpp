@@ -21,32 +21,46 @@ struct BLooper::Queue {
     bool deleteWhenEnded = false;
 };
 
-BLooper::BLooper(const char* name) : queue(new Queue), lock(name), thread(-1) {
+// Without memory for its queue a looper takes no message and its loop ends
+// at once.
+BLooper::BLooper(const char* name)
+    : queue(bekits::NoThrow<Queue*>(nullptr, [] { return new Queue; })), lock(name), thread(-1) {
     std::snprintf(this->name, sizeof this->name, "%s", name != nullptr ? name : "");
 }
 
 BLooper::~BLooper() {
+    if (queue == nullptr)
+        return;
     for (BMessage* message : queue->messages)
         delete message;
     delete queue;
 }
 
 status_t BLooper::PostMessage(uint32 what) {
-    return PostMessage(new BMessage(what));
+    auto* message = new (std::nothrow) BMessage(what);
+    return message != nullptr ? PostMessage(message) : B_NO_MEMORY;
 }
 
 status_t BLooper::PostMessage(BMessage* message) {
-    std::lock_guard<std::mutex> hold(queue->mutex);
-    queue->messages.push_back(message);
-    queue->changed.notify_one();
-    return B_OK;
+    if (queue != nullptr) {
+        std::lock_guard<std::mutex> hold(queue->mutex);
+        if (bekits::NoThrow(false, [&] {
+                queue->messages.push_back(message);
+                return true;
+            })) {
+            queue->changed.notify_one();
+            return B_OK;
+        }
+    }
+    delete message;
+    return B_NO_MEMORY;
 }
 
 int32 BLooper::sLoop(void* looper) {
     auto* self = static_cast<BLooper*>(looper);
     self->Loop();
-    bool deleteSelf;
-    {
+    bool deleteSelf = false;
+    if (self->queue != nullptr) {
         std::lock_guard<std::mutex> hold(self->queue->mutex);
         deleteSelf = self->queue->deleteWhenEnded;
     }
@@ -66,7 +80,7 @@ thread_id BLooper::Run() {
 
 void BLooper::Quit() {
     thread_id loop = Thread();
-    if (loop >= 0 && loop == find_thread(nullptr)) {
+    if (loop >= 0 && loop == find_thread(nullptr) && queue != nullptr) {
         std::lock_guard<std::mutex> hold(queue->mutex);
         queue->deleteWhenEnded = true;
         queue->ending = true;
@@ -120,6 +134,8 @@ bool BLooper::QuitRequested() {
 }
 
 BMessage* BLooper::NextMessage() {
+    if (queue == nullptr)
+        return nullptr;
     std::unique_lock<std::mutex> hold(queue->mutex);
     queue->changed.wait(hold, [&] { return queue->ending || !queue->messages.empty(); });
     if (queue->ending)
@@ -139,6 +155,8 @@ void BLooper::Loop() {
 }
 
 void BLooper::EndLoop() {
+    if (queue == nullptr)
+        return;
     std::lock_guard<std::mutex> hold(queue->mutex);
     queue->ending = true;
     queue->changed.notify_all();
@@ -232,11 +250,9 @@ bool BApplication::IsCursorHidden() const {
 status_t BApplication::GetAppInfo(app_info* info) const {
     if (info == nullptr)
         return B_BAD_VALUE;
-    std::string path = bekits::AppPath();
-    if (path.empty() || path.size() >= sizeof info->ref.path)
+    if (!bekits::AppPath(info->ref.path, sizeof info->ref.path))
         return B_ENTRY_NOT_FOUND;
     info->thread = Thread();
-    std::memcpy(info->ref.path, path.c_str(), path.size() + 1);
     std::snprintf(info->signature, sizeof info->signature, "%s", signature);
     return B_OK;
 }

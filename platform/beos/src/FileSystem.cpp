@@ -58,6 +58,7 @@ void ExportVolumesLocked() {
 std::unique_lock<std::mutex> Locked() {
     std::unique_lock<std::mutex> hold(fs.mutex);
     if (!fs.initialised) {
+        // Made as the library loads (below), where nothing runs short yet.
         fs.initialised = true;
         fs.volumes.assign(1, Volume{"boot", "/boot"});
         const char* list = std::getenv(kVolumesVariable);
@@ -73,6 +74,8 @@ std::unique_lock<std::mutex> Locked() {
     }
     return hold;
 }
+
+[[maybe_unused]] const bool volumesRead = (Locked(), true);
 
 bool WriteFile(const char* path, const std::string& text) {
     int fd = open(path, O_WRONLY | O_CLOEXEC);
@@ -185,26 +188,34 @@ status_t EnterLocked(const std::string& hostRoot) {
 
 namespace bekits {
 
-std::string AppPath() {
+bool AppPath(char* out, size_t size) {
     auto hold = Locked();
     if (fs.appPath.empty()) {
         char exe[B_PATH_NAME_LENGTH];
         ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
-        if (length > 0)
-            fs.appPath.assign(exe, size_t(length));
+        if (length > 0 && !NoThrow(false, [&] {
+                fs.appPath.assign(exe, size_t(length));
+                return true;
+            }))
+            return false;
     }
-    return fs.appPath;
+    if (fs.appPath.empty() || fs.appPath.size() >= size)
+        return false;
+    std::memcpy(out, fs.appPath.c_str(), fs.appPath.size() + 1);
+    return true;
 }
 
 bool VolumeAt(int32 index, std::string* name, std::string* path) {
     auto hold = Locked();
     if (index < 0 || size_t(index) >= fs.volumes.size())
         return false;
-    if (name != nullptr)
-        *name = fs.volumes[size_t(index)].name;
-    if (path != nullptr)
-        *path = fs.volumes[size_t(index)].path;
-    return true;
+    return NoThrow(false, [&] {
+        if (name != nullptr)
+            *name = fs.volumes[size_t(index)].name;
+        if (path != nullptr)
+            *path = fs.volumes[size_t(index)].path;
+        return true;
+    });
 }
 
 } // namespace bekits
@@ -212,18 +223,26 @@ bool VolumeAt(int32 index, std::string* name, std::string* path) {
 status_t bekits_enter_root(const char* hostDirectory) {
     if (hostDirectory == nullptr || hostDirectory[0] != '/')
         return B_BAD_VALUE;
-    std::string hostRoot = hostDirectory;
+    std::string hostRoot;
+    if (!bekits::NoThrow(false, [&] {
+            hostRoot = hostDirectory;
+            return true;
+        }))
+        return B_NO_MEMORY;
     while (hostRoot.size() > 1 && hostRoot.back() == '/')
         hostRoot.pop_back();
     auto hold = Locked();
     if (!fs.hostRoot.empty())
         return B_NOT_ALLOWED;
-    return EnterLocked(hostRoot);
+    return bekits::NoThrow(status_t(B_NO_MEMORY), [&] { return EnterLocked(hostRoot); });
 }
 
 void bekits_set_app_path(const char* path) {
     auto hold = Locked();
-    fs.appPath = path != nullptr ? path : "";
+    bekits::NoThrow(false, [&] {
+        fs.appPath = path != nullptr ? path : "";
+        return true;
+    });
 }
 
 status_t bekits_mount_volume(const char* name, const char* path) {
@@ -240,10 +259,12 @@ status_t bekits_mount_volume(const char* name, const char* path) {
     struct stat status;
     if (lstat(path, &status) == 0)
         return B_NOT_ALLOWED;
-    status_t mounted = MountLocked(path);
-    if (mounted != B_OK)
-        return mounted;
-    fs.volumes.push_back(Volume{name, path});
-    ExportVolumesLocked();
-    return B_OK;
+    return bekits::NoThrow(status_t(B_NO_MEMORY), [&] {
+        status_t mounted = MountLocked(path);
+        if (mounted != B_OK)
+            return mounted;
+        fs.volumes.push_back(Volume{name, path});
+        ExportVolumesLocked();
+        return status_t(B_OK);
+    });
 }

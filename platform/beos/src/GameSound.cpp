@@ -11,6 +11,7 @@
 #include <string>
 
 #include "BeKitsControl.h"
+#include "Layer.h"
 #include "platform/soundcard/SoundCard.h"
 #include "StreamingGameSound.h"
 
@@ -20,14 +21,19 @@ std::mutex captureMutex;
 std::string capturePath;
 bool captureRead = false;
 
-std::string CapturePath() {
+// Where the sound goes instead of a device, into out; false for the
+// device (or without memory to tell).
+bool CapturePath(std::string* out) {
     std::lock_guard<std::mutex> hold(captureMutex);
-    if (!captureRead) {
-        captureRead = true;
-        const char* path = std::getenv("BEKITS_SOUND_CAPTURE");
-        capturePath = path != nullptr ? path : "";
-    }
-    return capturePath;
+    return bekits::NoThrow(false, [&] {
+        if (!captureRead) {
+            const char* path = std::getenv("BEKITS_SOUND_CAPTURE");
+            capturePath = path != nullptr ? path : "";
+            captureRead = true;
+        }
+        *out = capturePath;
+        return !out->empty();
+    });
 }
 
 } // namespace
@@ -177,8 +183,8 @@ status_t BStreamingGameSound::StartPlaying() {
         delete started;
         return B_NO_MEMORY;
     }
-    std::string capture = CapturePath();
-    started->capturing = !capture.empty();
+    std::string capture;
+    started->capturing = CapturePath(&capture);
     const int32 rate = int32(format.frame_rate), channels = int32(format.channel_count);
     const int32 bufferBytes = int32(bufferFrames) * channels * 2;
     if ((started->capturing && !started->capture.Start(capture.c_str(), rate, channels)) ||
@@ -216,6 +222,8 @@ status_t BStreamingGameSound::StopPlaying() {
 
 void bekits_set_sound_capture(const char* hostWavPath) {
     std::lock_guard<std::mutex> hold(captureMutex);
-    captureRead = true;
-    capturePath = hostWavPath != nullptr ? hostWavPath : "";
+    captureRead = bekits::NoThrow(false, [&] {
+        capturePath = hostWavPath != nullptr ? hostWavPath : "";
+        return true;
+    });
 }

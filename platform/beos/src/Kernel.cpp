@@ -25,6 +25,7 @@
 #include <string>
 
 #include "BeKitsControl.h"
+#include "Layer.h"
 #include "OS.h"
 
 namespace {
@@ -371,8 +372,9 @@ thread_id spawn_thread(thread_func func, const char* name, int32, void* data) {
         return error == EAGAIN ? B_NO_MORE_THREADS : B_NO_MEMORY;
     }
     if (thread->name.size() > 0) {
-        std::string shortName = thread->name.substr(0, 15);
-        pthread_setname_np(handle, shortName.c_str());
+        char shortName[16];
+        std::snprintf(shortName, sizeof shortName, "%s", thread->name.c_str());
+        pthread_setname_np(handle, shortName);
     }
     return id;
 }
@@ -422,13 +424,18 @@ thread_id find_thread(const char* name) {
         return B_NAME_NOT_FOUND;
     }
     if (currentThread == 0) {
-        auto thread = std::make_shared<Thread>();
-        thread->ours = false;
-        thread->resumed = true;
-        std::lock_guard<std::mutex> hold(tables.mutex);
-        currentThread = NextId(tables.threads, tables.lastThread);
-        tables.threads[currentThread] = thread;
-        foreignThread.id = currentThread;
+        thread_id id = bekits::NoThrow(thread_id(B_NO_MEMORY), [] {
+            auto thread = std::make_shared<Thread>();
+            thread->ours = false;
+            thread->resumed = true;
+            std::lock_guard<std::mutex> hold(tables.mutex);
+            thread_id made = NextId(tables.threads, tables.lastThread);
+            tables.threads[made] = thread;
+            return made;
+        });
+        if (id < 0)
+            return id;
+        currentThread = foreignThread.id = id;
     }
     return currentThread;
 }

@@ -20,36 +20,38 @@ namespace {
 status_t Normalise(const char* path, char (&out)[B_PATH_NAME_LENGTH]) {
     if (path == nullptr || path[0] == '\0')
         return B_BAD_VALUE;
-    std::string whole = path;
-    if (path[0] != '/') {
-        char current[B_PATH_NAME_LENGTH];
-        if (getcwd(current, sizeof current) == nullptr)
-            return B_ENTRY_NOT_FOUND;
-        whole = std::string(current) + "/" + whole;
-    }
-    std::vector<std::string> parts;
-    for (size_t start = 0; start < whole.size();) {
-        size_t end = whole.find('/', start);
-        if (end == std::string::npos)
-            end = whole.size();
-        std::string part = whole.substr(start, end - start);
-        if (part == "..") {
-            if (!parts.empty())
-                parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
+    return bekits::NoThrow(status_t(B_NO_MEMORY), [&]() -> status_t {
+        std::string whole = path;
+        if (path[0] != '/') {
+            char current[B_PATH_NAME_LENGTH];
+            if (getcwd(current, sizeof current) == nullptr)
+                return B_ENTRY_NOT_FOUND;
+            whole = std::string(current) + "/" + whole;
         }
-        start = end + 1;
-    }
-    std::string result;
-    for (const std::string& part : parts)
-        result += "/" + part;
-    if (result.empty())
-        result = "/";
-    if (result.size() >= sizeof out)
-        return B_NAME_TOO_LONG;
-    std::memcpy(out, result.c_str(), result.size() + 1);
-    return B_OK;
+        std::vector<std::string> parts;
+        for (size_t start = 0; start < whole.size();) {
+            size_t end = whole.find('/', start);
+            if (end == std::string::npos)
+                end = whole.size();
+            std::string part = whole.substr(start, end - start);
+            if (part == "..") {
+                if (!parts.empty())
+                    parts.pop_back();
+            } else if (!part.empty() && part != ".") {
+                parts.push_back(part);
+            }
+            start = end + 1;
+        }
+        std::string result;
+        for (const std::string& part : parts)
+            result += "/" + part;
+        if (result.empty())
+            result = "/";
+        if (result.size() >= sizeof out)
+            return B_NAME_TOO_LONG;
+        std::memcpy(out, result.c_str(), result.size() + 1);
+        return B_OK;
+    });
 }
 
 bool IsDirectoryAt(const char* path) {
@@ -117,9 +119,10 @@ status_t BEntry::SetTo(const char* path, bool) {
     status = Normalise(path, ref.path);
     if (status != B_OK)
         return status;
-    std::string parent(ref.path);
-    parent = parent.substr(0, parent.rfind('/'));
-    if (!IsDirectoryAt(parent.empty() ? "/" : parent.c_str()))
+    char parent[B_PATH_NAME_LENGTH];
+    std::memcpy(parent, ref.path, sizeof parent);
+    *std::strrchr(parent, '/') = '\0';
+    if (!IsDirectoryAt(parent[0] != '\0' ? parent : "/"))
         status = B_ENTRY_NOT_FOUND;
     return status;
 }

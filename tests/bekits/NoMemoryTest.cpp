@@ -1,0 +1,181 @@
+// Memory that runs out inside a kit call: the call reports failure as the
+// documented call does (B_NO_MEMORY, a null bitmap, an unusable entry) and
+// nothing is thrown out of the kits. A BeOS program makes calls of the
+// kernel, support, application, storage, translation and game-sound kits
+// in a child, once with the Nth allocation failing for each N.
+
+#include <Alert.h>
+#include <Application.h>
+#include <BeKitsControl.h>
+#include <Bitmap.h>
+#include <Directory.h>
+#include <Entry.h>
+#include <List.h>
+#include <Locker.h>
+#include <OS.h>
+#include <Path.h>
+#include <StreamingGameSound.h>
+#include <TranslationUtils.h>
+#include <VolumeRoster.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <new>
+#include <string>
+
+#include "support/ChildProcess.h"
+#include "support/FailingAlloc.h"
+#include "support/TempDir.h"
+
+namespace {
+
+// The kits' allocations, and the C++ library's on their behalf; not
+// gdk-pixbuf's or alsa-lib's, whose failures are their own affair.
+bool Kits(const Dl_info& caller) {
+    const char* name = caller.dli_fname ? caller.dli_fname : "";
+    return std::strstr(name, "libbekits") || std::strstr(name, "libstdc++");
+}
+
+long failAt = 0;
+std::string root;
+const char* step = ""; // the call under way, for the report
+
+int32 Twice(void* value) {
+    return 2 * int32(reinterpret_cast<intptr_t>(value));
+}
+
+void Hook(void* cookie, void*, size_t, BStreamingGameSound*) {
+    release_sem(sem_id(reinterpret_cast<intptr_t>(cookie)));
+}
+
+int Steps() {
+    if (bekits_enter_root(root.c_str()) != B_OK)
+        return 3;
+    bekits_set_sound_capture((root + "/out.wav").c_str());
+    bekits_alert_choose(0);
+    std::printf("start\n");
+    nuv_test::FailAllocation(failAt, Kits);
+
+    step = "BApplication";
+    auto* app = new (std::nothrow) BApplication("application/x-vnd.test");
+    if (app != nullptr) {
+        app_info info;
+        step = "GetAppInfo";
+        app->GetAppInfo(&info);
+        step = "PostMessage";
+        app->PostMessage(B_QUIT_REQUESTED);
+    }
+
+    step = "semaphores";
+    sem_id sem = create_sem(0, "a semaphore with a name");
+    release_sem(sem);
+    acquire_sem_etc(sem, 1, B_RELATIVE_TIMEOUT, 1000);
+    step = "threads";
+    thread_id thread = spawn_thread(Twice, "a thread with a long name", B_NORMAL_PRIORITY,
+                                    reinterpret_cast<void*>(21));
+    if (resume_thread(thread) == B_OK) {
+        status_t result;
+        wait_for_thread(thread, &result);
+    }
+    step = "BList";
+    BList list(2);
+    for (intptr_t i = 1; i <= 40; ++i)
+        list.AddItem(reinterpret_cast<void*>(i));
+    step = "BLocker";
+    BLocker locker("a locker");
+    locker.Lock();
+    locker.Unlock();
+
+    step = "mount";
+    bekits_mount_volume("GAMECD", "/GAMECD");
+    step = "BPath";
+    BPath path("/boot/home/../apps/./Game");
+    step = "BEntry";
+    BEntry entry("/boot/apps", false);
+    entry.GetPath(&path);
+    char name[B_FILE_NAME_LENGTH];
+    entry.GetName(name);
+    step = "volumes";
+    BVolumeRoster roster;
+    BVolume volume;
+    while (roster.GetNextVolume(&volume) == B_OK) {
+        BDirectory directory;
+        volume.GetName(name);
+        if (volume.GetRootDirectory(&directory) == B_OK && directory.GetEntry(&entry) == B_OK)
+            entry.GetPath(&path);
+    }
+    step = "GetBitmap";
+    delete BTranslationUtils::GetBitmap("/boot/pic.bmp");
+
+    step = "game sound";
+    gs_audio_format format = {44100.0f, 2, gs_audio_format::B_GS_S16,
+                              gs_audio_format::B_GS_LITTLE_ENDIAN, 0};
+    auto* sound = new (std::nothrow) BStreamingGameSound(64, &format, 2);
+    if (sound != nullptr &&
+        sound->SetStreamHook(Hook, reinterpret_cast<void*>(intptr_t(sem))) == B_OK &&
+        sound->StartPlaying() == B_OK) {
+        acquire_sem_etc(sem, 1, B_RELATIVE_TIMEOUT, 2000000);
+        sound->StopPlaying();
+    }
+    delete sound;
+    delete_sem(sem);
+
+    step = "BAlert";
+    auto* alert = new (std::nothrow) BAlert("", "out of memory?", "OK");
+    if (alert != nullptr)
+        alert->Go();
+    step = "~BApplication";
+    delete app;
+
+    const long counted = nuv_test::AllocationsSinceArmed();
+    nuv_test::FailAllocation(0);
+    std::printf("done %ld\n", counted);
+    return 0;
+}
+
+// An exception out of the kits shows as status 9.
+int Program() {
+    try {
+        return Steps();
+    } catch (...) {
+        std::printf("thrown out of the kits in %s\n", step);
+        return 9;
+    }
+}
+
+TEST(KitsNoMemory, EveryCallSurvivesAnyFailedAllocation) {
+    if (!nuv_test::kAllocationFailures)
+        GTEST_SKIP() << "the sanitizer's allocator cannot be made to fail";
+    nuv_test::TempDir dir;
+    root = dir.path();
+    {
+        // A 2x1 BMP the translation service reads.
+        mkdir((dir / "boot").c_str(), 0777);
+        const unsigned char bmp[] = {'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0,  0, 40, 0,
+                                     0,   0,   2,  0, 0, 0, 1, 0, 0, 0, 1,  0, 24, 0, 0,  0,
+                                     0,   0,   8,  0, 0, 0, 0, 0, 0, 0, 0,  0, 0,  0, 0,  0,
+                                     0,   0,   0,  0, 0, 0, 1, 2, 3, 4, 5,  6, 0,  0};
+        std::ofstream(dir / "boot/pic.bmp", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bmp), sizeof bmp);
+    }
+    failAt = 0;
+    auto counted = nuv_test::RunInChild(Program);
+    ASSERT_TRUE(counted.exited) << counted.signal << counted.err;
+    const size_t at = counted.out.find("done ");
+    ASSERT_NE(at, std::string::npos) << counted.out;
+    const long count = std::atol(counted.out.c_str() + at + 5);
+    ASSERT_GE(count, 10);
+    for (failAt = 1; failAt <= count; ++failAt) {
+        SCOPED_TRACE(failAt);
+        auto child = nuv_test::RunInChild(Program);
+        EXPECT_TRUE(child.exited) << "signal " << child.signal << "\n" << child.err;
+        EXPECT_EQ(child.status, 0) << child.out;
+        EXPECT_NE(child.out.find("done "), std::string::npos) << child.out;
+    }
+}
+
+} // namespace
