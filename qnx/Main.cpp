@@ -7,8 +7,8 @@
 #include <pthread.h>
 #include <unistd.h>
 
-#include <photon/Neutrino.h>
-#include <photon/Photon.h>
+#include <Pt.h>
+#include <sys/neutrino.h>
 
 #include "NuvLib/Core.h"
 #include "NuvLib/QNX.h"

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <unistd.h>
 
-#include <photon/Neutrino.h>
+#include <process.h>
 
 #include "NuvLib/Core.h"
 #include "NuvLib/QNX.h"

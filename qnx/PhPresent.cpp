@@ -1,7 +1,7 @@
 // Presentation on the Photon thread: the flip with its pacing, the colour
 // list, scale and full screen, and the video overlay.
 
-#include <photon/Draw.h>
+#include <Pt.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -272,7 +272,7 @@ void Nuv_PhUsePlainPath(Nuv_ScreenDesc* s) {
     const bool wasFull = Nuv_PhFullScreen();
     if (wasFull) {
         __atomic_store_n(&Nuv_ScreenFull, 0, __ATOMIC_RELAXED);
-        Nuv_PhSetResource(PT_RES_WINDOW_RENDER_FLAGS, -1, 0x22B0);
+        Nuv_PhSetResource(Pt_ARG_WINDOW_RENDER_FLAGS, -1, 0x22B0);
         if (Nuv_LoadShared(s->cursor))
             Nuv_PhScreenShowCursor(1);
     }
@@ -357,14 +357,14 @@ int32_t Nuv_PhScreenSetFullscreen(int32_t on) {
         return Nuv_ScreenFull;
     __atomic_store_n(&Nuv_ScreenFull, uint8_t(on), __ATOMIC_RELAXED);
     if (on) {
-        Nuv_PhSetResource(PT_RES_WINDOW_RENDER_FLAGS, 0, 0x22B0);
+        Nuv_PhSetResource(Pt_ARG_WINDOW_RENDER_FLAGS, 0, 0x22B0);
         Nuv_PhApplyScale(0);
         // The overlay may have been lost on the way: back in the window.
         if (!s->overlay)
             return 0;
         Nuv_PhScreenShowCursor(0);
     } else {
-        Nuv_PhSetResource(PT_RES_WINDOW_RENDER_FLAGS, -1, 0x22B0);
+        Nuv_PhSetResource(Pt_ARG_WINDOW_RENDER_FLAGS, -1, 0x22B0);
         // d_scale 0 makes the scale change take effect.
         Nuv_StoreShared(s->d_scale, 0);
         Nuv_PhApplyScale(s->scale);

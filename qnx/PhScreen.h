@@ -5,8 +5,7 @@
 // presentation code. Everything here runs on the Photon thread unless it
 // says otherwise.
 
-#include <photon/Video.h>
-#include <photon/Window.h>
+#include <Pt.h>
 
 #include <cstdint>
 

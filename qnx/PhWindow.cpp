@@ -2,7 +2,7 @@
 // show and hide, close, position, pointer, title, and the event handler and
 // window callback that deliver input and window events to the hooks.
 
-#include <photon/Draw.h>
+#include <Pt.h>
 
 #include <algorithm>
 #include <atomic>
@@ -298,12 +298,12 @@ void Nuv_PhSetResource(long type, long value, long len) {
 
 void Nuv_PhSetDim(int32_t width, int32_t height) {
     const PhDim_t dim = {static_cast<unsigned short>(width), static_cast<unsigned short>(height)};
-    Nuv_PhSetResource(PT_RES_DIM, reinterpret_cast<long>(&dim));
+    Nuv_PhSetResource(Pt_ARG_DIM, reinterpret_cast<long>(&dim));
 }
 
 void Nuv_PhSetPos(int32_t x, int32_t y) {
     const PhPoint_t pos = {static_cast<short>(x), static_cast<short>(y)};
-    Nuv_PhSetResource(PT_RES_POS, reinterpret_cast<long>(&pos));
+    Nuv_PhSetResource(Pt_ARG_POS, reinterpret_cast<long>(&pos));
 }
 
 void Nuv_PhCentreWindow() {
@@ -323,13 +323,13 @@ int32_t Nuv_PhScreenCreate(const char* title, int32_t width, int32_t height, int
     const PhDim_t dim = {static_cast<unsigned short>(width), static_cast<unsigned short>(height)};
     const PtArg_t args[] = {
         {PT_RES_2002, -1, 0},
-        {PT_RES_WINDOW_FLAGS, 0, 0x900},
-        {PT_RES_DIM, reinterpret_cast<long>(&dim), 0},
-        {PT_RES_CURSOR_TYPE, kCursorShown, 0},
-        {PT_RES_CURSOR_COLOR, 0xFFFFFF, 0},
-        {PT_RES_WINDOW_NOTIFY_FLAGS, -1, 0xB45},
-        {PT_RES_WINDOW_RENDER_FLAGS, -1, 0x2220},
-        {PT_RES_WINDOW_TITLE, reinterpret_cast<long>(title), 0},
+        {Pt_ARG_WINDOW_MANAGED_FLAGS, 0, 0x900},
+        {Pt_ARG_DIM, reinterpret_cast<long>(&dim), 0},
+        {Pt_ARG_CURSOR_TYPE, kCursorShown, 0},
+        {Pt_ARG_CURSOR_COLOR, 0xFFFFFF, 0},
+        {Pt_ARG_WINDOW_NOTIFY_FLAGS, -1, 0xB45},
+        {Pt_ARG_WINDOW_RENDER_FLAGS, -1, 0x2220},
+        {Pt_ARG_WINDOW_TITLE, reinterpret_cast<long>(title), 0},
     };
     PtWidget_t* w = PtCreateWidget(PtWindow, nullptr, sizeof args / sizeof args[0], args);
     if (!w)
@@ -338,7 +338,7 @@ int32_t Nuv_PhScreenCreate(const char* title, int32_t width, int32_t height, int
     Nuv_PhCentreWindow();
     // Without them the game would have no input and a dead close button.
     const char* failed = nullptr;
-    if (PtAddCallback(w, PT_CB_WINDOW, WindowCallback, nullptr) != 0)
+    if (PtAddCallback(w, Pt_CB_WINDOW, WindowCallback, nullptr) != 0)
         failed = "PtAddCallback";
     else if (PtAddEventHandler(w,
                                Ph_EV_KEY | Ph_EV_BUT_PRESS | Ph_EV_BUT_RELEASE |
@@ -427,12 +427,12 @@ int32_t Nuv_PhScreenSetCursorPos(int32_t x, int32_t y) {
 
 int32_t Nuv_PhScreenShowCursor(int32_t show) {
     if (Nuv_PhWindow())
-        Nuv_PhSetResource(PT_RES_CURSOR_TYPE, show ? kCursorShown : PT_CURSOR_HIDDEN);
+        Nuv_PhSetResource(Pt_ARG_CURSOR_TYPE, show ? kCursorShown : Ph_CURSOR_NONE);
     return show;
 }
 
 int32_t Nuv_PhScreenSetTitle(const char* title) {
     if (Nuv_PhWindow())
-        Nuv_PhSetResource(PT_RES_WINDOW_TITLE, reinterpret_cast<long>(title));
+        Nuv_PhSetResource(Pt_ARG_WINDOW_TITLE, reinterpret_cast<long>(title));
     return 0;
 }

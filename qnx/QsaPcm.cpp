@@ -9,7 +9,7 @@
 #include <cstring>
 #include <new>
 
-#include <photon/Qsa.h>
+#include <sys/asoundlib.h>
 
 #include "sound/alsa/PcmDevice.h"
 
@@ -62,15 +62,15 @@ int PcmSetParams(PcmHandle* handle, const PcmParams& params) {
     std::memset(&record, 0, sizeof record);
     record.channel = SND_PCM_CHANNEL_PLAYBACK;
     record.mode = SND_PCM_MODE_BLOCK;
-    record.interleaved = 1;
-    record.sample_format = SND_PCM_SFMT_S16_LE;
-    record.rate = params.rate;
-    record.voices = params.voices;
+    record.format.interleave = 1;
+    record.format.format = SND_PCM_SFMT_S16_LE;
+    record.format.rate = params.rate;
+    record.format.voices = params.voices;
     record.start_mode = SND_PCM_START_FULL;
     record.stop_mode = SND_PCM_STOP_STOP;
-    record.fragment_size = params.fragmentSize;
-    record.fragments_min = params.fragmentsMinFree;
-    record.fragments_max = params.fragmentsMaxQueued;
+    record.buf.block.frag_size = params.fragmentSize;
+    record.buf.block.frags_min = params.fragmentsMinFree;
+    record.buf.block.frags_max = params.fragmentsMaxQueued;
     return snd_pcm_plugin_params(handle->pcm, &record);
 }
 
@@ -92,7 +92,7 @@ int PcmGetStatus(PcmHandle* handle, PcmStatus* status) {
     if (err < 0)
         return err;
     status->state = record.status;
-    status->bytesProcessed = record.bytes_processed;
+    status->bytesProcessed = record.scount;
     return 0;
 }
 

@@ -45,8 +45,8 @@ void Measure(int scale) {
     PhCtlSetDesktopSize(w, h);
     const PhDim_t dim = {static_cast<unsigned short>(w), static_cast<unsigned short>(h)};
     const PhPoint_t origin = {0, 0};
-    const PtArg_t args[] = {{PT_RES_DIM, reinterpret_cast<long>(&dim), 0},
-                            {PT_RES_POS, reinterpret_cast<long>(&origin), 0}};
+    const PtArg_t args[] = {{Pt_ARG_DIM, reinterpret_cast<long>(&dim), 0},
+                            {Pt_ARG_POS, reinterpret_cast<long>(&origin), 0}};
     PtWidget_t* window = PtCreateWidget(PtWindow, nullptr, 2, args);
     PtRealizeWidget(window);
     PgSetRegion(PtWidgetRid(window));

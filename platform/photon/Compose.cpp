@@ -162,7 +162,7 @@ void Compose() {
     // The pointer shows unless the window under it hid its cursor.
     const nuv_desktop::PointerState pointer = nuv_desktop::Pointer();
     const PtWidget* under = WindowAt(pointer.x, pointer.y);
-    nuv_desktop::SetPointerVisible(!under || under->cursorType != PT_CURSOR_HIDDEN);
+    nuv_desktop::SetPointerVisible(!under || under->cursorType != Ph_CURSOR_NONE);
     if (depth != 32) {
         // At 8 bits the palette in effect is the display's.
         if (depth == 8)

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <new>
 
@@ -22,7 +23,9 @@ struct snd_pcm {
     // ALSA's default device, kept to real time even where it does not
     // block (ALSA's null device).
     nuv_soundcard::SoundCard card;
-    bool starved = false; // a forced underrun, until the next prepare
+    snd_pcm_channel_params_t params{}; // as last accepted
+    int32_t underruns = 0;             // since the last status
+    bool starved = false;              // a forced underrun, until the next prepare
 };
 
 namespace nuv_photon {
@@ -90,7 +93,17 @@ int snd_pcm_plugin_info(snd_pcm_t* handle, snd_pcm_channel_info_t* info) {
     int err = nuv::PcmInfo(handle->card.Device());
     if (err < 0)
         return err;
-    *info = {SND_PCM_CHANNEL_PLAYBACK, 0, 0, 44100, 2};
+    std::memset(info, 0, sizeof *info);
+    info->channel = SND_PCM_CHANNEL_PLAYBACK;
+    info->flags = SND_PCM_CHNINFO_BLOCK | SND_PCM_CHNINFO_INTERLEAVE;
+    info->formats = SND_PCM_FMT_S16_LE;
+    info->rates = SND_PCM_RATE_44100;
+    info->min_rate = info->max_rate = 44100;
+    info->min_voices = 1;
+    info->max_voices = 2;
+    info->min_fragment_size = 4;
+    info->max_fragment_size = 65536;
+    info->fragment_align = 4;
     return 0;
 }
 
@@ -105,13 +118,25 @@ int snd_plugin_set_disable(snd_pcm_t*, unsigned int plugins) {
 int snd_pcm_plugin_params(snd_pcm_t* handle, snd_pcm_channel_params_t* params) {
     if (Fails("snd_pcm_plugin_params"))
         return kFailed;
-    if (params->channel != SND_PCM_CHANNEL_PLAYBACK || params->mode != SND_PCM_MODE_BLOCK ||
-        !params->interleaved || params->sample_format != SND_PCM_SFMT_S16_LE ||
-        params->start_mode != SND_PCM_START_FULL || params->stop_mode != SND_PCM_STOP_STOP ||
-        params->voices <= 0 || params->fragment_size <= 0 || params->fragments_max <= 0)
+    const snd_pcm_format_t& f = params->format;
+    const auto& block = params->buf.block;
+    params->why_failed = params->channel != SND_PCM_CHANNEL_PLAYBACK ? SND_PCM_PARAMS_NO_CHANNEL
+                         : params->mode != SND_PCM_MODE_BLOCK        ? SND_PCM_PARAMS_BAD_MODE
+                         : !f.interleave || f.format != SND_PCM_SFMT_S16_LE
+                             ? SND_PCM_PARAMS_BAD_FORMAT
+                         : f.voices <= 0                                ? SND_PCM_PARAMS_BAD_VOICES
+                         : f.rate <= 0                                  ? SND_PCM_PARAMS_BAD_RATE
+                         : params->start_mode != SND_PCM_START_FULL     ? SND_PCM_PARAMS_BAD_START
+                         : params->stop_mode != SND_PCM_STOP_STOP       ? SND_PCM_PARAMS_BAD_STOP
+                         : block.frag_size <= 0 || block.frags_max <= 0 ? SND_PCM_PARAMS_BAD_MODE
+                                                                        : 0;
+    if (params->why_failed != 0)
         return -EINVAL;
-    return handle->card.SetParams({params->rate, params->voices, params->fragment_size,
-                                   params->fragments_min, params->fragments_max});
+    const int err = handle->card.SetParams(
+        {f.rate, f.voices, block.frag_size, block.frags_min, block.frags_max});
+    if (err >= 0)
+        handle->params = *params;
+    return err;
 }
 
 int snd_pcm_plugin_prepare(snd_pcm_t* handle, int channel) {
@@ -128,7 +153,21 @@ int snd_pcm_plugin_setup(snd_pcm_t* handle, snd_pcm_channel_setup_t* setup) {
         return kFailed;
     if (setup->channel != SND_PCM_CHANNEL_PLAYBACK)
         return -EINVAL;
-    return nuv::PcmSetup(handle->card.Device());
+    const int err = nuv::PcmSetup(handle->card.Device());
+    if (err < 0)
+        return err;
+    // The channel as the parameters configured it.
+    const snd_pcm_channel_params_t& p = handle->params;
+    std::memset(setup, 0, sizeof *setup);
+    setup->channel = SND_PCM_CHANNEL_PLAYBACK;
+    setup->mode = p.mode;
+    setup->format = p.format;
+    setup->buf.block.frag_size = p.buf.block.frag_size;
+    setup->buf.block.frags = p.buf.block.frags_max;
+    setup->buf.block.frags_min = p.buf.block.frags_min;
+    setup->buf.block.frags_max = p.buf.block.frags_max;
+    setup->msbits_per_sample = 16;
+    return err;
 }
 
 int snd_pcm_plugin_status(snd_pcm_t* handle, snd_pcm_channel_status_t* status) {
@@ -140,8 +179,13 @@ int snd_pcm_plugin_status(snd_pcm_t* handle, snd_pcm_channel_status_t* status) {
     int err = nuv::PcmGetStatus(handle->card.Device(), &alsa);
     if (err < 0)
         return err;
+    std::memset(status, 0, sizeof *status);
+    status->channel = SND_PCM_CHANNEL_PLAYBACK;
+    status->mode = handle->params.mode;
     status->status = handle->starved ? SND_PCM_STATUS_UNDERRUN : alsa.state;
-    status->bytes_processed = alsa.bytesProcessed;
+    status->scount = alsa.bytesProcessed;
+    status->underrun = handle->underruns;
+    handle->underruns = 0;
     return 0;
 }
 
@@ -160,12 +204,14 @@ ssize_t snd_pcm_plugin_write(snd_pcm_t* handle, const void* buffer, size_t size)
     if (handle->starved) {
         if (!starvesNow)
             return -EIO;
+        ++handle->underruns;
         errno = EIO;
         return 0;
     }
     const int32_t bytes = size > INT32_MAX ? INT32_MAX : int32_t(size);
     int32_t written = handle->card.Write(buffer, bytes, &sound.capture);
     if (written == -EPIPE) {
+        ++handle->underruns;
         errno = EIO;
         return 0;
     }

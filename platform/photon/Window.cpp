@@ -1,6 +1,7 @@
 // Window widgets, their callbacks and the events that reach them.
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -88,31 +89,31 @@ void SetFlags(unsigned long* flags, const PtArg_t& arg) {
 
 void Apply(PtWidget* w, const PtArg_t& arg) {
     switch (arg.type) {
-    case PT_RES_DIM:
+    case Pt_ARG_DIM:
         Resize(w, *reinterpret_cast<const PhDim_t*>(arg.value));
         break;
-    case PT_RES_POS:
+    case Pt_ARG_POS:
         w->pos = *reinterpret_cast<const PhPoint_t*>(arg.value);
         break;
-    case PT_RES_CURSOR_TYPE:
+    case Pt_ARG_CURSOR_TYPE:
         w->cursorType = arg.value;
         break;
-    case PT_RES_CURSOR_COLOR:
+    case Pt_ARG_CURSOR_COLOR:
         w->cursorColor = arg.value;
         break;
     case PT_RES_2002:
         w->res2002 = arg.value;
         break;
-    case PT_RES_WINDOW_FLAGS:
+    case Pt_ARG_WINDOW_MANAGED_FLAGS:
         SetFlags(&w->windowFlags, arg);
         break;
-    case PT_RES_WINDOW_NOTIFY_FLAGS:
+    case Pt_ARG_WINDOW_NOTIFY_FLAGS:
         SetFlags(&w->notifyFlags, arg);
         break;
-    case PT_RES_WINDOW_RENDER_FLAGS:
+    case Pt_ARG_WINDOW_RENDER_FLAGS:
         SetFlags(&w->renderFlags, arg);
         break;
-    case PT_RES_WINDOW_TITLE:
+    case Pt_ARG_WINDOW_TITLE:
         w->title = arg.value ? reinterpret_cast<const char*>(arg.value) : "";
         break;
     default:
@@ -130,7 +131,7 @@ void Dispatch(PtWidget* w, PhEvent_t* event) {
             return;
         handlers = w->eventHandlers;
     }
-    PtCallbackInfo_t info = {event, nullptr};
+    PtCallbackInfo_t info = {Pt_CB_RAW, 0, event, nullptr};
     // Window-manager events reach every handler, whatever its mask.
     for (const PtWidget::Handler& h : handlers)
         if (((h.mask & event->type) || event->type == Ph_EV_WM) && IsWindow(w))
@@ -145,7 +146,7 @@ void CallWindowCallbacks(PtWidget* w, PhWindowEvent_t* event) {
             return;
         callbacks = w->windowCallbacks;
     }
-    PtCallbackInfo_t info = {nullptr, event};
+    PtCallbackInfo_t info = {Pt_CB_WINDOW, 0, nullptr, event};
     for (const PtWidget::Handler& h : callbacks)
         if (IsWindow(w))
             h.fn(w, h.data, &info);
@@ -178,6 +179,10 @@ std::unique_ptr<Posted> MakeEvent(unsigned long type, unsigned short subtype, co
     e->num_rects = static_cast<unsigned short>(count);
     e->data_len = static_cast<unsigned short>(dataLen);
     e->input_group = 1;
+    e->timestamp =
+        static_cast<unsigned long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::steady_clock::now().time_since_epoch())
+                                       .count());
     if (rectBytes)
         std::memcpy(EventRects(e), rects, rectBytes);
     if (dataLen)
@@ -207,8 +212,10 @@ PtWidget* TargetOf(Posted& posted) {
 
 void DeliverPosted(void* arg) {
     std::unique_ptr<Posted> posted(static_cast<Posted*>(arg));
-    if (PtWidget* w = TargetOf(*posted))
+    if (PtWidget* w = TargetOf(*posted)) {
+        posted->Event()->collector.rid = w->rid;
         NoThrow([&] { Dispatch(w, posted->Event()); });
+    }
 }
 
 // An event built on the calling thread goes to the loop; out of memory, it
@@ -275,6 +282,10 @@ void DeliverWindowNotice(void* arg) {
     {
         std::lock_guard<std::recursive_mutex> hold(ScreenLock());
         w = FrontWindow();
+        if (w) {
+            notice->event.rid = w->rid;
+            notice->event.size = w->dim;
+        }
     }
     if (!w)
         return;
@@ -379,31 +390,31 @@ int PtGetResource(PtWidget_t* widget, long type, long* value, long* len) {
     PtWidget* w = widget;
     long v = 0, mask = 0;
     switch (type) {
-    case PT_RES_DIM:
+    case Pt_ARG_DIM:
         v = long(w->dim.w) << 16 | w->dim.h;
         break;
-    case PT_RES_POS:
+    case Pt_ARG_POS:
         v = long(uint16_t(w->pos.x)) << 16 | uint16_t(w->pos.y);
         break;
-    case PT_RES_CURSOR_TYPE:
+    case Pt_ARG_CURSOR_TYPE:
         v = w->cursorType;
         break;
-    case PT_RES_CURSOR_COLOR:
+    case Pt_ARG_CURSOR_COLOR:
         v = w->cursorColor;
         break;
     case PT_RES_2002:
         v = w->res2002;
         break;
-    case PT_RES_WINDOW_FLAGS:
+    case Pt_ARG_WINDOW_MANAGED_FLAGS:
         v = long(w->windowFlags);
         break;
-    case PT_RES_WINDOW_NOTIFY_FLAGS:
+    case Pt_ARG_WINDOW_NOTIFY_FLAGS:
         v = long(w->notifyFlags);
         break;
-    case PT_RES_WINDOW_RENDER_FLAGS:
+    case Pt_ARG_WINDOW_RENDER_FLAGS:
         v = long(w->renderFlags);
         break;
-    case PT_RES_WINDOW_TITLE:
+    case Pt_ARG_WINDOW_TITLE:
         v = reinterpret_cast<long>(w->title.c_str());
         mask = long(w->title.size());
         break;
@@ -484,7 +495,7 @@ int PtAddCallback(PtWidget_t* widget, long type, PtCallbackF_t fn, void* data) {
     if (!MayCall("PtAddCallback") || Fails("PtAddCallback"))
         return -1;
     std::lock_guard<std::recursive_mutex> hold(ScreenLock());
-    if (!IsWindow(widget) || type != PT_CB_WINDOW || !fn)
+    if (!IsWindow(widget) || type != Pt_CB_WINDOW || !fn)
         return -1;
     return NoThrow(-1, [&] {
         widget->windowCallbacks.push_back({0, fn, data});
@@ -561,7 +572,10 @@ int PhMoveCursorAbs(int, long x, long y) {
 }
 
 void PhCtlKey(unsigned long cap, unsigned long sym, unsigned long flags) {
-    PhKeyEvent_t data = {0, flags, cap, sym};
+    PhKeyEvent_t data = {};
+    data.key_flags = flags;
+    data.key_cap = cap;
+    data.key_sym = sym;
     Post(Ph_EV_KEY, 0, nullptr, 0, &data, sizeof data, Posted::Target::Focus);
 }
 
@@ -591,7 +605,13 @@ void PhCtlWmEvent(unsigned subtype, long word) {
 }
 
 void PhCtlWindowEvent(unsigned long flag, unsigned long state, int x, int y) {
-    auto* notice = new (std::nothrow) WindowNotice{{flag, state, {short(x), short(y)}}};
+    auto* notice = new (std::nothrow) WindowNotice{};
+    if (notice) {
+        notice->event.event_f = flag;
+        notice->event.state_f = state;
+        notice->event.pos = {short(x), short(y)};
+        notice->event.input_group = 1;
+    }
     if (notice && PhCtlPost(DeliverWindowNotice, notice) != 0)
         delete notice;
 }
@@ -603,7 +623,7 @@ void PhCtlSync(void) {
 int PhCtlCursorShown(void) {
     std::lock_guard<std::recursive_mutex> hold(ScreenLock());
     PtWidget* w = FrontWindow();
-    return w && w->cursorType != PT_CURSOR_HIDDEN;
+    return w && w->cursorType != Ph_CURSOR_NONE;
 }
 
 int PhCtlWindowArea(int* x, int* y, int* width, int* height) {

@@ -17,11 +17,9 @@
 #include <thread>
 #include <unistd.h>
 
+#include <Pt.h>
 #include <photon/Control.h>
-#include <photon/Draw.h>
-#include <photon/Neutrino.h>
-#include <photon/Photon.h>
-#include <photon/Window.h>
+#include <sys/neutrino.h>
 
 #include "support/ChildProcess.h"
 
@@ -93,7 +91,7 @@ TEST(PhotonThreads, ACallOutsideTheLibraryFailsWithALine) {
     auto child =
         RunPhoton([] {},
                   [] {
-                      const PtArg_t title = {PT_RES_WINDOW_TITLE, reinterpret_cast<long>("t"), 0};
+                      const PtArg_t title = {Pt_ARG_WINDOW_TITLE, reinterpret_cast<long>("t"), 0};
                       std::printf("outside %s",
                                   PtCreateWidget(PtWindow, nullptr, 1, &title) ? "widget" : "null");
                       const PgColor_t colours[1] = {0};

@@ -28,8 +28,8 @@ nuv_test::ChildResult WithWindow(void (*body)()) {
         PtAppInit(nullptr, &argc, nullptr, 0, nullptr);
         PhCtlSetDesktopSize(kW, kH);
         const PhDim_t dim = {32, 16};
-        const PtArg_t args[] = {{PT_RES_DIM, reinterpret_cast<long>(&dim), 0},
-                                {PT_RES_POS, reinterpret_cast<long>(&kWindowAt), 0}};
+        const PtArg_t args[] = {{Pt_ARG_DIM, reinterpret_cast<long>(&dim), 0},
+                                {Pt_ARG_POS, reinterpret_cast<long>(&kWindowAt), 0}};
         PtWidget_t* w = PtCreateWidget(PtWindow, nullptr, 2, args);
         PtRealizeWidget(w);
         PgSetRegion(PtWidgetRid(w));
@@ -111,10 +111,10 @@ TEST(PhotonFrame, AWindowShowsItsFrameAndTitleWhileItsRenderFlagsAreSet) {
         PhCtlSetDesktopSize(kW, kH);
         const PhDim_t dim = {40, 10};
         const PhPoint_t pos = {10, 20};
-        const PtArg_t args[] = {{PT_RES_DIM, reinterpret_cast<long>(&dim), 0},
-                                {PT_RES_POS, reinterpret_cast<long>(&pos), 0},
-                                {PT_RES_WINDOW_TITLE, reinterpret_cast<long>("Hi"), 0},
-                                {PT_RES_WINDOW_RENDER_FLAGS, -1, 0x2220}};
+        const PtArg_t args[] = {{Pt_ARG_DIM, reinterpret_cast<long>(&dim), 0},
+                                {Pt_ARG_POS, reinterpret_cast<long>(&pos), 0},
+                                {Pt_ARG_WINDOW_TITLE, reinterpret_cast<long>("Hi"), 0},
+                                {Pt_ARG_WINDOW_RENDER_FLAGS, -1, 0x2220}};
         PtWidget_t* w = PtCreateWidget(PtWindow, nullptr, 4, args);
         PtRealizeWidget(w);
         auto Show = [] {
@@ -128,7 +128,7 @@ TEST(PhotonFrame, AWindowShowsItsFrameAndTitleWhileItsRenderFlagsAreSet) {
             std::printf("\n");
         };
         Show();
-        const PtArg_t clear = {PT_RES_WINDOW_RENDER_FLAGS, 0, 0x2220};
+        const PtArg_t clear = {Pt_ARG_WINDOW_RENDER_FLAGS, 0, 0x2220};
         PtSetResources(w, 1, &clear);
         Show();
         return 0;

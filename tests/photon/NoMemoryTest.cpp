@@ -14,14 +14,12 @@
 #include <string>
 #include <unistd.h>
 
+#include <Pt.h>
 #include <photon/Control.h>
-#include <photon/Draw.h>
-#include <photon/Neutrino.h>
-#include <photon/Photon.h>
-#include <photon/Qsa.h>
 #include <photon/ScreenControl.h>
-#include <photon/Video.h>
-#include <photon/Window.h>
+#include <process.h>
+#include <sys/asoundlib.h>
+#include <sys/neutrino.h>
 
 #include "support/ChildProcess.h"
 #include "support/FailingAlloc.h"
@@ -70,13 +68,13 @@ int Steps() {
     PtAppAddInput(nullptr, getpid(), Replier, nullptr);
     const PhDim_t dim = {32, 16};
     const PtArg_t args[] = {
-        {PT_RES_DIM, reinterpret_cast<long>(&dim), 0},
-        {PT_RES_WINDOW_TITLE, reinterpret_cast<long>("a title long enough"), 0}};
+        {Pt_ARG_DIM, reinterpret_cast<long>(&dim), 0},
+        {Pt_ARG_WINDOW_TITLE, reinterpret_cast<long>("a title long enough"), 0}};
     PtWidget_t* w = PtCreateWidget(PtWindow, nullptr, 2, args);
     PtRealizeWidget(w);
     PtSetResources(w, 2, args);
     PtAddEventHandler(w, Ph_EV_KEY | Ph_EV_EXPOSE, EventHandler, nullptr);
-    PtAddCallback(w, PT_CB_WINDOW, EventHandler, nullptr);
+    PtAddCallback(w, Pt_CB_WINDOW, EventHandler, nullptr);
     PgSetRegion(PtWidgetRid(w));
     PgColor_t palette[256] = {};
     PgSetPalette(palette, 0, 0, 256, 0, 0);
@@ -115,15 +113,15 @@ int Steps() {
         std::memset(&params, 0, sizeof params);
         params.channel = SND_PCM_CHANNEL_PLAYBACK;
         params.mode = SND_PCM_MODE_BLOCK;
-        params.interleaved = 1;
-        params.sample_format = SND_PCM_SFMT_S16_LE;
-        params.rate = 44100;
-        params.voices = 2;
+        params.format.interleave = 1;
+        params.format.format = SND_PCM_SFMT_S16_LE;
+        params.format.rate = 44100;
+        params.format.voices = 2;
         params.start_mode = SND_PCM_START_FULL;
         params.stop_mode = SND_PCM_STOP_STOP;
-        params.fragment_size = 2048;
-        params.fragments_min = 1;
-        params.fragments_max = 2;
+        params.buf.block.frag_size = 2048;
+        params.buf.block.frags_min = 1;
+        params.buf.block.frags_max = 2;
         snd_pcm_plugin_params(pcm, &params);
         snd_pcm_plugin_prepare(pcm, SND_PCM_CHANNEL_PLAYBACK);
         static const char block[2048] = {};

@@ -8,11 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include <photon/Draw.h>
-#include <photon/Photon.h>
+#include <Pt.h>
 #include <photon/ScreenControl.h>
-#include <photon/Video.h>
-#include <photon/Window.h>
 
 #include "support/ChildProcess.h"
 
@@ -29,8 +26,8 @@ nuv_test::ChildResult WithWindow(void (*body)(PtWidget_t*)) {
         PhCtlSetDesktopSize(kW, kH);
         const PhDim_t dim = {32, 16};
         const PhPoint_t pos = {8, 8};
-        const PtArg_t args[] = {{PT_RES_DIM, reinterpret_cast<long>(&dim), 0},
-                                {PT_RES_POS, reinterpret_cast<long>(&pos), 0}};
+        const PtArg_t args[] = {{Pt_ARG_DIM, reinterpret_cast<long>(&dim), 0},
+                                {Pt_ARG_POS, reinterpret_cast<long>(&pos), 0}};
         PtWidget_t* w = PtCreateWidget(PtWindow, nullptr, 2, args);
         PtRealizeWidget(w);
         PgSetRegion(PtWidgetRid(w));

@@ -478,24 +478,24 @@ int ResourceGame(int, char**) {
     Nuv_HookSetEventKey(WarpFromHook);
     Nuv_ScreenCreate("first title", 64, 48, 8);
     std::printf("flags %lx %lx %lx cursor %lx %lx other %ld title %s\n",
-                Resource(PT_RES_WINDOW_FLAGS), Resource(PT_RES_WINDOW_NOTIFY_FLAGS),
-                Resource(PT_RES_WINDOW_RENDER_FLAGS), Resource(PT_RES_CURSOR_TYPE),
-                Resource(PT_RES_CURSOR_COLOR), Resource(PT_RES_2002),
-                reinterpret_cast<const char*>(Resource(PT_RES_WINDOW_TITLE)));
+                Resource(Pt_ARG_WINDOW_MANAGED_FLAGS), Resource(Pt_ARG_WINDOW_NOTIFY_FLAGS),
+                Resource(Pt_ARG_WINDOW_RENDER_FLAGS), Resource(Pt_ARG_CURSOR_TYPE),
+                Resource(Pt_ARG_CURSOR_COLOR), Resource(PT_RES_2002),
+                reinterpret_cast<const char*>(Resource(Pt_ARG_WINDOW_TITLE)));
     Nuv_ScreenShow(true);
     Nuv_ScreenSetTitle("second title");
-    std::printf("title %s\n", reinterpret_cast<const char*>(Resource(PT_RES_WINDOW_TITLE)));
+    std::printf("title %s\n", reinterpret_cast<const char*>(Resource(Pt_ARG_WINDOW_TITLE)));
     const int hidden = Nuv_ScreenShowCursor(false);
     std::printf("cursor shown %d %d ", hidden, PhCtlCursorShown());
     const int shown = Nuv_ScreenShowCursor(true);
     std::printf("%d %d\n", shown, PhCtlCursorShown());
     Key(0xF08D, true); // full screen clears the render flags and hides the cursor
     PhCtlSync();
-    std::printf("full: render %lx cursor %d\n", Resource(PT_RES_WINDOW_RENDER_FLAGS),
+    std::printf("full: render %lx cursor %d\n", Resource(Pt_ARG_WINDOW_RENDER_FLAGS),
                 PhCtlCursorShown());
     Key(0xF08D, true);
     PhCtlSync();
-    std::printf("window: render %lx cursor %d\n", Resource(PT_RES_WINDOW_RENDER_FLAGS),
+    std::printf("window: render %lx cursor %d\n", Resource(Pt_ARG_WINDOW_RENDER_FLAGS),
                 PhCtlCursorShown());
     // The pointer goes to window pixel (x, y), unscaled, from either thread.
     Nuv_ScreenSetScale(2);

@@ -36,23 +36,27 @@ typedef uint32_t PgColor_t;
 typedef struct PtWidgetClass PtWidgetClass_t;
 NUV_PHOTON_API extern PtWidgetClass_t* const PtWindow;
 
-/** Resources of a window (PtArg_t.type). The value of PT_RES_DIM points to a
-    PhDim_t, of PT_RES_POS to a PhPoint_t, of PT_RES_WINDOW_TITLE to a
+/** Resources of a window (PtArg_t.type). The value of Pt_ARG_DIM points to a
+    PhDim_t, of Pt_ARG_POS to a PhPoint_t, of Pt_ARG_WINDOW_TITLE to a
     text (copied); flag resources set the bits of len (the mask) to those of
-    value. The other numbers are kept as given. */
+    value. The other numbers are kept as given (2002 is one the deliverable
+    passes by its number). */
 enum {
-    PT_RES_CURSOR_TYPE = 1002,  /**< PT_CURSOR_HIDDEN hides the pointer over the window */
-    PT_RES_CURSOR_COLOR = 1003, /**< a PgColor_t */
-    PT_RES_DIM = 1005,
-    PT_RES_POS = 1007, /**< the window's upper-left corner on the desktop */
+    Pt_ARG_CURSOR_TYPE = 1002,  /**< Ph_CURSOR_NONE hides the pointer over the window */
+    Pt_ARG_CURSOR_COLOR = 1003, /**< a PgColor_t */
+    Pt_ARG_DIM = 1005,
+    Pt_ARG_POS = 1007, /**< the window's upper-left corner on the desktop */
     PT_RES_2002 = 2002,
-    PT_RES_WINDOW_FLAGS = 18011,        /**< flags */
-    PT_RES_WINDOW_NOTIFY_FLAGS = 18012, /**< flags */
-    PT_RES_WINDOW_RENDER_FLAGS = 18013, /**< flags */
-    PT_RES_WINDOW_TITLE = 18015,
-    PT_CB_WINDOW = 18017 /**< the window callback, for PtAddCallback */
+    Pt_ARG_WINDOW_MANAGED_FLAGS = 18011, /**< flags */
+    Pt_ARG_WINDOW_NOTIFY_FLAGS = 18012,  /**< flags */
+    Pt_ARG_WINDOW_RENDER_FLAGS = 18013,  /**< flags */
+    Pt_ARG_WINDOW_TITLE = 18015,
+    Pt_CB_WINDOW = 18017 /**< the window callback, for PtAddCallback */
 };
-#define PT_CURSOR_HIDDEN 0xFD
+/** Fills one resource setting. */
+#define PtSetArg(arg, type_, value_, len_)                                                         \
+    ((arg)->type = (type_), (arg)->value = (long)(value_), (arg)->len = (long)(len_))
+#define Ph_CURSOR_NONE 0xFD
 
 /** Creates a widget of class cls with nargs resources applied in order;
     null for another class or before PtAppInit. A window starts unrealized,
@@ -62,7 +66,7 @@ NUV_PHOTON_API PtWidget_t* PtCreateWidget(PtWidgetClass_t* cls, PtWidget_t* pare
 /** Unrealizes and frees a window; its callbacks are never called again. */
 NUV_PHOTON_API int PtDestroyWidget(PtWidget_t* widget);
 NUV_PHOTON_API int PtSetResources(PtWidget_t* widget, unsigned nargs, const PtArg_t* args);
-/** Reads one resource into *value (PT_RES_DIM and PT_RES_POS as
+/** Reads one resource into *value (Pt_ARG_DIM and Pt_ARG_POS as
     width << 16 | height and x << 16 | y, 16 bits each); -1 if unknown. */
 NUV_PHOTON_API int PtGetResource(PtWidget_t* widget, long type, long* value, long* len);
 /** Shows the window on the desktop, in front, with the input focus. */
@@ -85,12 +89,24 @@ enum {
     Ph_EV_EXPOSE = 0x40,
     Ph_EV_WM = 0x2000
 };
-typedef struct PhEvent {
+/** A region's identity (PtWidgetRid, PgSetRegion). */
+typedef long PhRid_t;
+typedef struct Ph_event_region {
+    PhRid_t rid;
+    long handle;
+} PhEventRegion_t;
+typedef struct Ph_event {
     unsigned long type;
     unsigned short subtype; /**< button release: 0 real, 1 phantom (the pointer left) */
+    unsigned short processing_flags;
+    PhEventRegion_t emitter;
+    PhEventRegion_t collector; /**< the window's region */
+    unsigned short input_group;
+    unsigned short flags;
+    unsigned long timestamp; /**< milliseconds */
+    PhPoint_t translation;
     unsigned short num_rects;
     unsigned short data_len;
-    unsigned short input_group;
 } PhEvent_t;
 NUV_PHOTON_API PhRect_t* PhGetRects(PhEvent_t* event);
 NUV_PHOTON_API void* PhGetData(PhEvent_t* event);
@@ -99,12 +115,19 @@ NUV_PHOTON_API void* PhGetData(PhEvent_t* event);
     the character code for printable keys. */
 #define Pk_KF_Key_Down 0x1
 #define Pk_KF_Key_Repeat 0x2
+#define Pk_KF_Scan_Valid 0x20
+#define Pk_KF_Sym_Valid 0x40
 #define Pk_KF_Cap_Valid 0x80
-typedef struct PhKeyEvent {
+typedef struct Ph_ev_key_data {
     unsigned long key_mods;
     unsigned long key_flags;
     unsigned long key_cap; /**< the unshifted key */
     unsigned long key_sym; /**< as typed */
+    unsigned char key_scan;
+    unsigned char key_zero1;
+    unsigned short key_zero2;
+    PhPoint_t pos;
+    unsigned short button_state;
 } PhKeyEvent_t;
 
 /** Pointer data (button and motion events): the position on the desktop;
@@ -112,11 +135,15 @@ typedef struct PhKeyEvent {
 #define Ph_BUTTON_SELECT 0x4 /**< left */
 #define Ph_BUTTON_ADJUST 0x2 /**< middle */
 #define Ph_BUTTON_MENU 0x1   /**< right */
-typedef struct PhPointerEvent {
+typedef struct Ph_ev_ptr_data {
     PhPoint_t pos;
     unsigned short buttons;
     unsigned short button_state;
-    unsigned short click_count;
+    unsigned char click_count;
+    unsigned char flags;
+    short z;
+    unsigned long key_mods;
+    unsigned long zero;
 } PhPointerEvent_t;
 
 /** Window-manager events (Ph_EV_WM): subtype, and data words. */
@@ -131,16 +158,24 @@ typedef struct PhWmEvent {
 #define Ph_WM_FOCUS 0x4
 #define Ph_WM_MOVE 0x200
 #define Ph_WM_STATE_FOCUS_LOST 0x40
-typedef struct PhWindowEvent {
+typedef struct Ph_ev_wm_data {
     unsigned long event_f;
     unsigned long state_f;
+    PhRid_t rid; /**< the window's region */
     PhPoint_t pos;
+    PhDim_t size;
+    unsigned short event_state;
+    unsigned short input_group;
+    unsigned long rsvd[4];
 } PhWindowEvent_t;
 
-typedef struct PtCallbackInfo {
+typedef struct Pt_callback_info {
+    unsigned long reason; /**< Pt_CB_WINDOW, or Pt_CB_RAW for an event handler */
+    unsigned long reason_subtype;
     PhEvent_t* event; /**< the event, for event handlers */
     void* cbdata;     /**< a PhWindowEvent_t, for the window callback */
 } PtCallbackInfo_t;
+#define Pt_CB_RAW 1010
 typedef int (*PtCallbackF_t)(PtWidget_t* widget, void* data, PtCallbackInfo_t* info);
 
 NUV_PHOTON_API int PtAddCallback(PtWidget_t* widget, long type, PtCallbackF_t fn, void* data);
