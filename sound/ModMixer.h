@@ -18,17 +18,26 @@ inline Nuv_SoundStream* Nuv_MixerStream() {
     return __atomic_load_n(&mm_streamer, __ATOMIC_SEQ_CST);
 }
 
+// Counts a sound call in mm_users from before it reads mm_streamer until it
+// has done with the stream and the player.
+class Nuv_MixerUse {
+  public:
+    Nuv_MixerUse() { __atomic_add_fetch(&mm_users, 1, __ATOMIC_SEQ_CST); }
+    ~Nuv_MixerUse() { __atomic_sub_fetch(&mm_users, 1, __ATOMIC_RELEASE); }
+    Nuv_MixerUse(const Nuv_MixerUse&) = delete;
+    Nuv_MixerUse& operator=(const Nuv_MixerUse&) = delete;
+};
+
 // Makes one engine call with the stream's lock held; failure when there is
 // no mixer or the lock cannot be had.
 template <typename Result, typename Call> Result WithMixerPlayer(Result failure, Call call) {
-    __atomic_add_fetch(&mm_users, 1, __ATOMIC_SEQ_CST);
+    Nuv_MixerUse use;
     Result result = failure;
     Nuv_SoundStream* stream = Nuv_MixerStream();
     if (stream != nullptr && Nuv_LockAcquire(stream->lock)) {
         result = call(static_cast<MP_Player*>(stream->user));
         Nuv_LockRelease(stream->lock);
     }
-    __atomic_sub_fetch(&mm_users, 1, __ATOMIC_RELEASE);
     return result;
 }
 
@@ -42,7 +51,8 @@ template <typename Call> void WithMixerPlayer(Call call) {
 // The same for an engine call that loads or frees samples in the mixer (a
 // song): the player's load lock is taken first, then the stream's lock.
 template <typename Result, typename Call> Result WithMixerLoading(Result failure, Call call) {
-    Nuv_SoundStream* stream = mm_streamer;
+    Nuv_MixerUse use;
+    Nuv_SoundStream* stream = Nuv_MixerStream();
     if (stream == nullptr)
         return failure;
     Nuv_Lock* loading = static_cast<MP_Player*>(stream->user)->loading;
@@ -57,7 +67,8 @@ template <typename Result, typename Call> Result WithMixerLoading(Result failure
 // with the load lock alone, so that the mixing goes on however large the
 // sound, and the sound is made with the stream's lock.
 template <typename Load> Nuv_Sound LoadSound(Load load) {
-    Nuv_SoundStream* stream = mm_streamer;
+    Nuv_MixerUse use;
+    Nuv_SoundStream* stream = Nuv_MixerStream();
     if (stream == nullptr)
         return nullptr;
     auto* player = static_cast<MP_Player*>(stream->user);

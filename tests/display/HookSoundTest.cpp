@@ -19,6 +19,7 @@ namespace {
 std::atomic<int> moves{0};
 std::atomic<bool> inHook{false}, deleted{false};
 Nuv_Sound click = nullptr;
+sound_fixtures::Bytes wav;
 
 // The game deletes the mixer while a move hook is in the middle of its
 // sound calls: each call reaches the mixer or finds none.
@@ -35,6 +36,10 @@ TEST(HookSound, DeletingTheMixerWhileHooksPlaySounds) {
             for (int after = 0; after < 100; after += deleted) {
                 Nuv_SoundStart(click, 1.0f, 0.0f, 0);
                 Nuv_ModMixerSongVolumeSet(0.5f);
+                // Loading and song calls take the player's load lock too.
+                Nuv_SoundStart(Nuv_SoundCreateFromMEM(wav.data(), int32_t(wav.size())), 1.0f, 0.0f,
+                               1);
+                Nuv_ModMixerSongDelete();
             }
             moves++;
         });
@@ -42,7 +47,7 @@ TEST(HookSound, DeletingTheMixerWhileHooksPlaySounds) {
         Nuv_ScreenShow(true);
         sound_fixtures::WavShape shape;
         shape.data = sound_fixtures::Bytes(2000, 0x80);
-        sound_fixtures::Bytes wav = sound_fixtures::MakeWav(shape);
+        wav = sound_fixtures::MakeWav(shape);
         if (!Nuv_ModMixerCreate(8))
             return 1;
         click = Nuv_SoundCreateFromMEM(wav.data(), int32_t(wav.size()));
