@@ -9,11 +9,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <sys/stat.h>
 #include <vector>
 
 #include "beos/BeGame.h"
+#include "support/SoundFixtures.h"
 
 namespace {
 
@@ -95,6 +98,40 @@ TEST_F(ServicesTest, CDIsFoundByItsExactVolumeName) {
         options);
     EXPECT_EQ(out, "too long: 1\n1 /GAMECD\n0 untouched\n0 untouched\n1 /long\n"
                    "Nuv_Main returned 0\n");
+}
+
+// The paths the library hands out are the game's own file system: its
+// fopen writes the settings file, and the library's WAV loader reads from
+// the CD it found.
+TEST_F(ServicesTest, GameFilesMeetTheBeOSPaths) {
+    MakeOnRoot(root, "/GAMECD");
+    sound_fixtures::WavShape shape;
+    shape.data = {1, 2, 3, 4};
+    const sound_fixtures::Bytes wav = sound_fixtures::MakeWav(shape);
+    std::ofstream(root / "GAMECD/click.wav", std::ios::binary)
+        .write(reinterpret_cast<const char*>(wav.data()), std::streamsize(wav.size()));
+    GameOptions options;
+    options.before = [] { bekits_mount_volume("GAMECD", "/GAMECD"); };
+    std::string out = Run(
+        [] {
+            char settings[256], cd[256];
+            Nuv_MakeConfigDirPath("mygame", "prefs.txt", settings);
+            FILE* file = std::fopen(settings, "w");
+            bool written = file != nullptr && std::fputs("volume 7\n", file) >= 0;
+            if (file != nullptr)
+                std::fclose(file);
+            bool found = Nuv_GetCDPath("GAMECD", cd);
+            Nuv_SoundBuffer* click = Nuv_SoundWAVLoadFile((std::string(cd) + "/click.wav").c_str());
+            std::printf("%d %d %d\n", written, found, click != nullptr);
+            Nuv_SoundBufferDelete(click);
+            return 0;
+        },
+        options);
+    EXPECT_EQ(out, "1 1 1\nNuv_Main returned 0\n");
+    std::ifstream prefs(root / "boot/home/config/settings/Tolvane/mygame/prefs.txt");
+    std::string line;
+    std::getline(prefs, line);
+    EXPECT_EQ(line, "volume 7");
 }
 
 TEST_F(ServicesTest, AlertReturnsTheChosenButton) {
