@@ -111,7 +111,7 @@ bool Bind(const std::string& from, const std::string& to) {
     return mount(from.c_str(), to.c_str(), nullptr, MS_BIND | MS_REC, nullptr) == 0;
 }
 
-// Each top-level entry of the host's root in the new root, but the names
+// Each top-level entry of the host's root in the new root, but /boot, which
 // the kits' root provides: directories and files bound, links copied.
 bool MirrorHostRoot(const std::string& tree) {
     DIR* root = opendir("/");
@@ -135,11 +135,17 @@ bool MirrorHostRoot(const std::string& tree) {
             }
             continue;
         }
-        if (S_ISDIR(status.st_mode))
-            ok = mkdir(target.c_str(), 0755) == 0 && ok;
-        else if (int fd = open(target.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644); fd >= 0)
+        if (S_ISDIR(status.st_mode)) {
+            ok = mkdir(target.c_str(), 0755) == 0 && Bind(host, target) && ok;
+            continue;
+        }
+        // A stray file at the top (a socket, say) that cannot be bound is
+        // left out; a directory left out would break the program.
+        if (int fd = open(target.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644); fd >= 0) {
             close(fd);
-        ok = Bind(host, target) && ok;
+            if (!Bind(host, target))
+                unlink(target.c_str());
+        }
     }
     closedir(root);
     return ok;
