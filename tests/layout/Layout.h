@@ -24,4 +24,13 @@ inline void ExpectLayout(size_t size, size_t expectedSize, std::initializer_list
     EXPECT_EQ(size, expectedSize) << "size";
 }
 
+// A thread record: the thread's id, the jump buffer Nuv_ThreadExit returns
+// through, the thread function and its argument, each 32-bit but the buffer.
+template <typename Record> void ExpectThreadRecordLayout() {
+    const size_t jump = sizeof(Record::jumpbuf);
+    ExpectLayout(sizeof(Record), 4 + jump + 8,
+                 {NUV_FIELD(Record, thread, 0), NUV_FIELD(Record, jumpbuf, 4),
+                  NUV_FIELD(Record, func, 4 + jump), NUV_FIELD(Record, arg, 8 + jump)});
+}
+
 #endif

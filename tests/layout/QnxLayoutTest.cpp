@@ -2,7 +2,6 @@
 // tail, the request message the game's thread sends to the Photon thread,
 // and the thread record.
 #include <NuvLib.h>
-#include <csetjmp>
 
 #include "layout/Layout.h"
 #include "qnx/Requests.h"
@@ -28,10 +27,7 @@ TEST(Layout, QnxRequestIsFiveWords) {
 }
 
 TEST(Layout, QnxThreadRecord) {
-    ExpectLayout(sizeof(Nuv_ThreadRecord), 4 + sizeof(sigjmp_buf) + 8,
-                 {NUV_FIELD(Nuv_ThreadRecord, thread, 0), NUV_FIELD(Nuv_ThreadRecord, jumpbuf, 4),
-                  NUV_FIELD(Nuv_ThreadRecord, func, 4 + sizeof(sigjmp_buf)),
-                  NUV_FIELD(Nuv_ThreadRecord, arg, 8 + sizeof(sigjmp_buf))});
+    ExpectThreadRecordLayout<Nuv_ThreadRecord>();
 }
 
 } // namespace
