@@ -122,7 +122,7 @@ void ComposeOverlay(uint32_t* fb, int pitch, int width, int height) {
     }
 }
 
-void Compose() {
+void ComposeOrThrow() {
     std::lock_guard<std::recursive_mutex> hold(ScreenLock());
     nuv_desktop::LockGuard desktop;
     uint8_t* frameBuffer = nuv_desktop::FrameBuffer();
@@ -168,6 +168,15 @@ void Compose() {
         if (depth == 8)
             nuv_desktop::SetPalette(0, 256, Palette());
         nuv_desktop::WritePixels(fb, width, height);
+    }
+}
+
+// Short of memory (the picture of a smaller depth, a title), the screen
+// stays as it was composed last.
+void Compose() {
+    try {
+        ComposeOrThrow();
+    } catch (const std::bad_alloc&) {
     }
 }
 
