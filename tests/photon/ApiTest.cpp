@@ -59,7 +59,10 @@ void Send(int coid, int word) {
     int reply = 0;
     const int status = MsgSend(coid, &word, sizeof word, &reply, sizeof reply);
     if (status == -1)
-        std::printf("-1 %s\n", errno == ENOSYS ? "ENOSYS" : errno == EDEADLK ? "EDEADLK" : "other");
+        std::printf("-1 %s\n", errno == ENOSYS    ? "ENOSYS"
+                               : errno == EDEADLK ? "EDEADLK"
+                               : errno == EBADF   ? "EBADF"
+                                                  : "other");
     else
         std::printf("%d\n", reply);
 }
@@ -76,6 +79,7 @@ TEST(PhotonAttach, ReattachYieldsTheControlRecordOfTheProcessChannel) {
             std::printf("again %d, other %s\n", PhReattach(ctrl) == ctrl,
                         PhReattach(&other) ? "record" : "null");
             Send(ctrl->coid, 41);
+            Send(ctrl->coid + 1, 41); // not a connection
             PhCtlQuitLoop();
         });
         PtMainLoop();
@@ -83,7 +87,7 @@ TEST(PhotonAttach, ReattachYieldsTheControlRecordOfTheProcessChannel) {
         return 0;
     });
     ASSERT_TRUE(child.exited) << child.signal << child.err;
-    EXPECT_EQ(child.out, "before init null\nagain 1, other null\n42\n");
+    EXPECT_EQ(child.out, "before init null\nagain 1, other null\n42\n-1 EBADF\n");
     EXPECT_EQ(child.err, "");
 }
 
