@@ -115,9 +115,10 @@ class Nuv_BeScreen : public BWindowScreen {
    first when hide is set). */
 void Nuv_BeCloseWindow(BWindow* window, bool hide);
 
-/* Nuv_ScreenSetScale; with stop (the scale key's view's polling), its wait
-   for the back buffer gives up without presenting once *stop is cleared. */
-void Nuv_BeSetScale(int32_t scale, const int32_t* stop);
+/* On "MouseThread", its view's polling flag, otherwise null: a scale
+   change made there (the scale key's, or a hook's) gives up its wait for
+   the back buffer without presenting once the view goes. */
+const int32_t* Nuv_BeInputStop();
 
 /* d_scale of a full-screen game of that size: 2 up to 320 x 240. */
 int32_t Nuv_BeFullScale(int32_t width, int32_t height);

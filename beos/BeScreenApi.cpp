@@ -550,10 +550,6 @@ void Nuv_ScreenSetMultithreaded(bool on) {
 }
 
 void Nuv_ScreenSetScale(int32_t scale) {
-    Nuv_BeSetScale(scale, nullptr);
-}
-
-void Nuv_BeSetScale(int32_t scale, const int32_t* stop) {
     Nuv_ScreenDesc* s = Nuv_Screen;
     if (!s)
         return;
@@ -575,7 +571,7 @@ void Nuv_BeSetScale(int32_t scale, const int32_t* stop) {
         Nuv_StoreShared(s->d_height, s->height * scale);
         window->Unlock();
     }
-    if (!Hold(s, stop))
+    if (!Hold(s, Nuv_BeInputStop()))
         return;
     PresentWholeHeld(s);
     s->bitmaplock->Release();

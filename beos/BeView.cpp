@@ -46,6 +46,9 @@ int32_t Load(const int32_t& flag) {
     return __atomic_load_n(&flag, __ATOMIC_ACQUIRE);
 }
 
+// This thread's view's polling flag, on "MouseThread".
+thread_local const int32_t* inputStop = nullptr;
+
 // The button hook for each of the three buttons whose state differs
 // between the masks, primary first.
 void DeliverButtons(uint32 buttons, uint32 before, int32_t x, int32_t y) {
@@ -58,6 +61,10 @@ void DeliverButtons(uint32 buttons, uint32 before, int32_t x, int32_t y) {
 }
 
 } // namespace
+
+const int32_t* Nuv_BeInputStop() {
+    return inputStop;
+}
 
 Nuv_BeView::Nuv_BeView(BRect frame, Nuv_ScreenDesc* desc)
     : BView(frame, "Nuv_BeView", B_FOLLOW_ALL_SIDES, B_WILL_DRAW), polling(1), desc(desc),
@@ -138,6 +145,7 @@ int32 Nuv_BeView::sTask(void* view) {
 
 int32 Nuv_BeView::Task() {
     Nuv_HookThreadScope hooks;
+    inputStop = &polling;
     uint32 lastbuttons = 0, leavebuttons = 0;
     bool inside = false;
     int32 phase = 0;
@@ -231,7 +239,7 @@ int32 Nuv_BeView::Task() {
                     }
                 } else if (k == kKeypadPlus) {
                     if (pressed && !Nuv_ScreenIsFullscreen())
-                        Nuv_BeSetScale(3 - Nuv_LoadShared(desc->scale), &polling);
+                        Nuv_ScreenSetScale(3 - Nuv_LoadShared(desc->scale));
                 } else if (Nuv_EventKeyFunc key = Nuv_HookRead(Nuv_EventKey)) {
                     key(x, y, Nuv_keymap[k], pressed ? 1 : 0, (shift ? 1 : 0) | (plus ? 0x80 : 0));
                 }

@@ -273,40 +273,50 @@ TEST(BeScreen, ShiftAIsDeliveredWithTheShiftBit) {
     }));
 }
 
-// The game holds the back buffer while keypad + waits for it on the input
-// thread, and its window goes meanwhile: switched to full screen, switched
-// by keypad Enter (taken by Nuv_ScreenSetColorList), or closed. Closing the
-// view waits for the input thread, whose wait must end with its view.
+// A key hook that doubles the scale on A.
+void OnKeyScales(int32_t x, int32_t y, int32_t key, int32_t pressed, int32_t modifiers) {
+    OnKey(x, y, key, pressed, modifiers);
+    if (key == 97 && pressed)
+        Nuv_ScreenSetScale(2);
+}
+
+// The game holds the back buffer while a scale change (keypad +, or a key
+// hook's Nuv_ScreenSetScale) waits for it on the input thread, and its
+// window goes meanwhile: switched to full screen, switched by keypad Enter
+// (taken by Nuv_ScreenSetColorList), or closed. Closing the view waits for
+// the input thread, whose wait must end with its view.
 TEST(BeScreen, WindowGoesWhileTheScaleKeyWaitsForTheBackBuffer) {
-    for (int way = 0; way < 3; ++way) {
-        SCOPED_TRACE(way);
-        ExpectPlayed(Play([way] {
-            Nuv_HookSetEventKey(OnKey);
-            GAME_CHECK(Nuv_ScreenCreate("held", 160, 100, 8));
-            Nuv_ScreenShow(true);
-            if (way == 1) {
-                // Keypad Enter has been seen once the space after it arrives.
-                bekits_press_key(0x5b);
-                bekits_press_key(0x5e);
-                GAME_CHECK(WaitFor([] { return KeysSeen(1); }));
-            }
-            Nuv_BackBufferDesc bb;
-            GAME_CHECK(Nuv_ScreenGetBackBuffer(&bb));
-            bekits_press_key(0x3a);
-            // Resized: the input thread goes on to take the back buffer.
-            GAME_CHECK(WaitFor([] { return Nuv_ScreenLoadField(&Nuv_Screen->d_width) == 320; }));
-            if (way == 0)
-                Nuv_ScreenSetFullscreen(true);
-            else if (way == 1)
-                SetTestPalette(1);
-            else
+    for (bool hook : {false, true})
+        for (int way = 0; way < 3; ++way) {
+            SCOPED_TRACE(testing::Message() << "hook " << hook << " way " << way);
+            ExpectPlayed(Play([hook, way] {
+                Nuv_HookSetEventKey(hook ? OnKeyScales : OnKey);
+                GAME_CHECK(Nuv_ScreenCreate("held", 160, 100, 8));
+                Nuv_ScreenShow(true);
+                if (way == 1) {
+                    // Keypad Enter has been seen once the space after it arrives.
+                    bekits_press_key(0x5b);
+                    bekits_press_key(0x5e);
+                    GAME_CHECK(WaitFor([] { return KeysSeen(1); }));
+                }
+                Nuv_BackBufferDesc bb;
+                GAME_CHECK(Nuv_ScreenGetBackBuffer(&bb));
+                bekits_press_key(hook ? 0x3c : 0x3a);
+                // Resized: the input thread goes on to take the back buffer.
+                GAME_CHECK(
+                    WaitFor([] { return Nuv_ScreenLoadField(&Nuv_Screen->d_width) == 320; }));
+                if (way == 0)
+                    Nuv_ScreenSetFullscreen(true);
+                else if (way == 1)
+                    SetTestPalette(1);
+                else
+                    Nuv_ScreenClose();
+                GAME_CHECK(way == 2 || Nuv_ScreenIsFullscreen());
+                Nuv_ScreenReleaseBackBuffer();
                 Nuv_ScreenClose();
-            GAME_CHECK(way == 2 || Nuv_ScreenIsFullscreen());
-            Nuv_ScreenReleaseBackBuffer();
-            Nuv_ScreenClose();
-            return 0;
-        }));
-    }
+                return 0;
+            }));
+        }
 }
 
 struct MouseEvent {
