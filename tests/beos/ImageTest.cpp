@@ -63,7 +63,12 @@ class ImageTest : public ::testing::Test {
         std::ofstream(root / "boot/apps/Game/cut.gif", std::ios::binary)
             << std::string("GIF89a\x40\x00\x20\x00\x80\x00\x00\xff\x00\x00\x00\x00\xff"
                            "\x2c\x00\x00\x00\x00\x40\x00\x20\x00\x00\x02\x02\x44\x01",
-                           29);
+                           33);
+        // A GIF that claims 65535x65535 pixels in 35 bytes.
+        std::ofstream(root / "boot/apps/Game/huge.gif", std::ios::binary)
+            << std::string("GIF89a\xff\xff\xff\xff\x80\x00\x00\xff\x00\x00\x00\x00\xff"
+                           "\x2c\x00\x00\x00\x00\xff\xff\xff\xff\x00\x02\x02\x44\x01\x00\x3b",
+                           35);
     }
 
     std::string Run(std::function<int()> game, const GameOptions& options = {}) {
@@ -147,7 +152,7 @@ TEST_F(ImageTest, LoadsThatWouldReadPastTheBitmapAreRefused) {
 
 TEST_F(ImageTest, FilesThatAreNoPictureGiveMinusOne) {
     std::string out = Run([] {
-        for (const char* file : {"notes.txt", "missing.png", "cut.gif"}) {
+        for (const char* file : {"notes.txt", "missing.png", "cut.gif", "huge.gif"}) {
             int width = -5, height = -6;
             uint8_t buffer[3] = {1, 2, 3};
             std::printf("%d %d %d %d %d\n", Nuv_ImageFileGetInfo(file, &width, &height), width,
@@ -155,7 +160,8 @@ TEST_F(ImageTest, FilesThatAreNoPictureGiveMinusOne) {
         }
         return 0;
     });
-    EXPECT_EQ(out, "-1 -5 -6 -1 1\n-1 -5 -6 -1 1\n-1 -5 -6 -1 1\nNuv_Main returned 0\n");
+    EXPECT_EQ(out, "-1 -5 -6 -1 1\n-1 -5 -6 -1 1\n-1 -5 -6 -1 1\n-1 -5 -6 -1 1\n"
+                   "Nuv_Main returned 0\n");
 }
 
 // A depth other than 24 is reported to the debugger; continued, the load

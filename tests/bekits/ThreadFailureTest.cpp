@@ -1,0 +1,81 @@
+// A system that starts no further thread: spawn_thread and the streaming
+// game sound's StartPlaying report B_NO_MORE_THREADS, as documented, and
+// nothing is thrown. The program's pthread_create stands in for the C
+// library's and fails on demand (not in the sanitizer builds, whose own
+// pthread_create must not be bypassed).
+
+#include <BeKitsControl.h>
+#include <OS.h>
+#include <StreamingGameSound.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <dlfcn.h>
+#include <memory>
+#include <new>
+#include <pthread.h>
+
+#include "support/TempDir.h"
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kThreadFailures = false;
+#else
+constexpr bool kThreadFailures = true;
+#endif
+
+std::atomic<bool> failThreads{false};
+std::atomic<int32> hookCalls{0};
+
+int32 Nothing(void*) {
+    return 0;
+}
+
+void Hook(void*, void*, size_t, BStreamingGameSound*) {
+    ++hookCalls;
+}
+
+} // namespace
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes,
+                              void* (*body)(void*), void* argument) {
+    if (failThreads)
+        return EAGAIN;
+    using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+    static const auto real = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
+    return real(thread, attributes, body, argument);
+}
+#endif
+
+namespace {
+
+TEST(ThreadFailure, CallsThatStartThreadsReportNoMoreThreads) {
+    if (!kThreadFailures)
+        GTEST_SKIP() << "the sanitizer's pthread_create cannot be made to fail";
+    // Played to a capture: no device is reached.
+    nuv_test::TempDir dir;
+    bekits_set_sound_capture((dir / "out.wav").c_str());
+    failThreads = true;
+    EXPECT_EQ(spawn_thread(Nothing, "refused", B_NORMAL_PRIORITY, nullptr), B_NO_MORE_THREADS);
+    gs_audio_format format = {44100.0f, 2, gs_audio_format::B_GS_S16,
+                              gs_audio_format::B_GS_LITTLE_ENDIAN, 0};
+    std::unique_ptr<BStreamingGameSound> sound(new (std::nothrow)
+                                                   BStreamingGameSound(64, &format, 2));
+    ASSERT_EQ(sound->SetStreamHook(Hook, nullptr), B_OK);
+    EXPECT_EQ(sound->StartPlaying(), B_NO_MORE_THREADS);
+    EXPECT_FALSE(sound->IsPlaying());
+    failThreads = false;
+    // The system has room again: the same calls work.
+    thread_id thread = spawn_thread(Nothing, "started", B_NORMAL_PRIORITY, nullptr);
+    ASSERT_GT(thread, 0);
+    EXPECT_EQ(resume_thread(thread), B_OK);
+    EXPECT_EQ(wait_for_thread(thread, nullptr), B_OK);
+    EXPECT_EQ(hookCalls.load(), 0);
+    bekits_set_sound_capture(nullptr);
+}
+
+} // namespace
