@@ -1,12 +1,14 @@
 // A system that starts no further thread: spawn_thread and the streaming
 // game sound's StartPlaying report B_NO_MORE_THREADS, as documented, and
-// nothing is thrown. The program's pthread_create stands in for the C
-// library's and fails on demand (not in the sanitizer builds, whose own
+// nothing is thrown; a window server that cannot start ends the program
+// with a line, as a program without its app_server cannot go on. The program's pthread_create
+// stands in for the C library's and fails on demand (not in the sanitizer builds, whose own
 // pthread_create must not be bypassed).
 
 #include <BeKitsControl.h>
 #include <OS.h>
 #include <StreamingGameSound.h>
+#include <Window.h>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 #include <new>
 #include <pthread.h>
 
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -76,6 +79,19 @@ TEST(ThreadFailure, CallsThatStartThreadsReportNoMoreThreads) {
     EXPECT_EQ(wait_for_thread(thread, nullptr), B_OK);
     EXPECT_EQ(hookCalls.load(), 0);
     bekits_set_sound_capture(nullptr);
+}
+
+TEST(ThreadFailure, WindowServerThatCannotStartEndsTheProgramWithALine) {
+    if (!kThreadFailures)
+        GTEST_SKIP() << "the sanitizer's pthread_create cannot be made to fail";
+    auto child = nuv_test::RunInChild([] {
+        failThreads = true;
+        new BWindow(BRect(0, 0, 99, 99), "window", B_TITLED_WINDOW, 0);
+        return 0;
+    });
+    EXPECT_TRUE(child.exited);
+    EXPECT_EQ(child.status, 1);
+    EXPECT_EQ(child.err, "bekits: the window server cannot start its thread\n");
 }
 
 } // namespace

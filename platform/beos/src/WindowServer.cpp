@@ -170,8 +170,14 @@ WindowServer& WindowServer::Get() {
     return *server;
 }
 
-WindowServer::WindowServer() : thread([this] { Loop(); }) {
-    thread.detach();
+WindowServer::WindowServer() {
+    // No window can be served without the server's thread: as a program
+    // whose app_server is not there, the program cannot go on.
+    if (pthread_create(&thread, nullptr, sLoop, this) != 0) {
+        std::fprintf(stderr, "bekits: the window server cannot start its thread\n");
+        std::_Exit(1);
+    }
+    pthread_detach(thread);
     // BEKITS_DESKTOP=WIDTHxHEIGHTxDEPTH picks the desktop mode, for a
     // program that does not set it.
     if (const char* mode = std::getenv("BEKITS_DESKTOP")) {
@@ -183,6 +189,11 @@ WindowServer::WindowServer() : thread([this] { Loop(); }) {
             deskDepth = d;
         }
     }
+}
+
+void* WindowServer::sLoop(void* server) {
+    static_cast<WindowServer*>(server)->Loop();
+    return nullptr;
 }
 
 void WindowServer::Loop() {
@@ -211,7 +222,7 @@ void WindowServer::Loop() {
 }
 
 void WindowServer::Run(const std::function<void()>& fn) {
-    if (std::this_thread::get_id() == thread.get_id()) {
+    if (pthread_equal(pthread_self(), thread)) {
         fn();
         return;
     }

@@ -23,7 +23,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <thread>
+#include <pthread.h>
 #include <vector>
 
 #include "DirectWindow.h"
@@ -75,6 +75,7 @@ class WindowServer {
   private:
     WindowServer();
     void Loop();
+    static void* sLoop(void* server);
     void EnsureDesktop();
     // Runs the script BEKITS_SCRIPT names, if any, on a thread of its own.
     static void StartScript();
@@ -111,7 +112,7 @@ class WindowServer {
     std::mutex queueLock;
     std::condition_variable queueChanged;
     std::deque<Request*> queue;
-    std::thread thread;
+    pthread_t thread;
 
     std::vector<BWindow*> windows;   // back to front
     std::vector<Cover> covers;       // back to front, all in front of windows
