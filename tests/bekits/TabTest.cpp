@@ -1,5 +1,6 @@
-// A titled window as a BeOS program opens it: its tab carries its title,
-// and a new title reaches the tab.
+// A titled window as a BeOS program opens it: its tab, at the window's
+// upper left, carries its title and is as wide as the title needs; a new
+// title reaches the tab.
 
 #include <Application.h>
 #include <BeKitsControl.h>
@@ -14,16 +15,17 @@
 
 namespace {
 
-// The tab's row through the title's first line of ink, as '#' (ink) and
-// '.' (tab) for its first 12 pixels.
+// The tab's row through the title's first line of ink, as '#' (ink), '.'
+// (tab) and '-' (anything else), from the title's start to just past the
+// tab's end.
 std::string TabRow(int32 left, int32 top) {
     std::vector<uint32> screen(640 * 480);
     int32 w = 0, h = 0;
     bekits_read_screen(screen.data(), int32(screen.size()), &w, &h);
     std::string row;
-    for (int32 x = left + 6; x < left + 18; ++x) {
+    for (int32 x = left + 6; x < left + 24; ++x) {
         const uint32 p = screen[size_t(top - 18 + 5) * size_t(w) + size_t(x)];
-        row += p == 0x000000 ? '#' : p == 0xffcc00 ? '.' : '?';
+        row += p == 0x000000 ? '#' : p == 0xffcc00 ? '.' : '-';
     }
     return row;
 }
@@ -46,8 +48,9 @@ TEST(BWindowTab, ShowsTheWindowsTitle) {
         return 0;
     });
     ASSERT_TRUE(child.exited) << child.signal << child.err;
-    // H's top row #...#, I's .###.; T's #####, twice.
-    EXPECT_EQ(child.out, "#...#..###.. #####.#####.\n") << child.err;
+    // H's top row #...#, I's .###.; T's #####, twice; then the tab's last
+    // six pixels and the desktop.
+    EXPECT_EQ(child.out, "#...#..###.......- #####.#####......-\n") << child.err;
 }
 
 } // namespace

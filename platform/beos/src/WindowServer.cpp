@@ -15,6 +15,7 @@ constexpr int32 kTabHeight = 18;
 constexpr uint32 kDesktopColor = 0x336699;
 constexpr uint32 kTabColor = 0xffcc00;
 constexpr uint32 kTitleColor = 0x000000;
+constexpr int32 kTitleInset = 6; // from the tab's ends to its title
 
 bool IsEmpty(const clipping_rect& r) {
     return r.right < r.left || r.bottom < r.top;
@@ -86,13 +87,11 @@ uint32 Rgb(rgb_color c) {
     return uint32(c.red) << 16 | uint32(c.green) << 8 | c.blue;
 }
 
-// Fills the rectangles with 0xRRGGBB in the frame buffer's format, through
-// the system palette at depth 8.
-// The window's title in its tab, as one-pixel rectangles of ink.
-Rects TitleInk(const clipping_rect& content, const char* title) {
-    int32_t width, height;
-    const std::vector<uint8_t> ink = nuv_desktop::RenderText(title, &width, &height);
-    const int32 left = content.left + 6, top = content.top - kTabHeight + (kTabHeight - height) / 2;
+// The title in a window's tab, as one-pixel rectangles of ink.
+Rects TitleInk(const clipping_rect& content, const std::vector<uint8_t>& ink, int32 width,
+               int32 height) {
+    const int32 left = content.left + kTitleInset,
+                top = content.top - kTabHeight + (kTabHeight - height) / 2;
     Rects pixels;
     for (int32 y = 0; y < height; ++y)
         for (int32 x = 0; x < width; ++x)
@@ -101,6 +100,16 @@ Rects TitleInk(const clipping_rect& content, const char* title) {
     return pixels;
 }
 
+// The tab sits at the content's upper left, as wide as its title needs
+// (never wider than the window).
+clipping_rect TabOf(const clipping_rect& content, int32 titleWidth) {
+    return {content.left, content.top - kTabHeight,
+            std::min(content.right, content.left + 2 * kTitleInset + titleWidth - 1),
+            content.top - 1};
+}
+
+// Fills the rectangles with 0xRRGGBB in the frame buffer's format, through
+// the system palette at depth 8.
 void Paint(const Rects& rects, uint32 rgb) {
     nuv_desktop::LockGuard guard;
     uint8* fb = nuv_desktop::FrameBuffer();
@@ -364,13 +373,16 @@ void WindowServer::Update() {
         coverParts[i] = SubtractAll({Intersect(covers[i].frame, whole)}, occluders);
         occluders.push_back(covers[i].frame);
     }
-    std::vector<Rects> next(windows.size()), tabs(windows.size());
+    std::vector<Rects> next(windows.size()), tabs(windows.size()), titles(windows.size());
     for (size_t i = windows.size(); i-- > 0;) {
         BWindow* w = windows[i];
         if (w->fullScreen || !Visible(w) || fullScreen)
             continue;
-        const clipping_rect tab = {w->content.left, w->content.top - kTabHeight, w->content.right,
-                                   w->content.top - 1};
+        int32_t titleWidth, titleHeight;
+        const std::vector<uint8_t> ink =
+            nuv_desktop::RenderText(w->title, &titleWidth, &titleHeight);
+        const clipping_rect tab = TabOf(w->content, titleWidth);
+        titles[i] = TitleInk(w->content, ink, titleWidth, titleHeight);
         next[i] = SubtractAll({Intersect(w->content, whole)}, occluders);
         tabs[i] = SubtractAll({Intersect(tab, whole)}, occluders);
         occluders.push_back(w->content);
@@ -402,9 +414,7 @@ void WindowServer::Update() {
             Paint(coverParts[i], covers[i].rgb);
         for (size_t i = 0; i < tabs.size(); ++i) {
             Paint(tabs[i], kTabColor);
-            if (!tabs[i].empty())
-                Paint(IntersectAll(TitleInk(windows[i]->content, windows[i]->Title()), tabs[i]),
-                      kTitleColor);
+            Paint(IntersectAll(titles[i], tabs[i]), kTitleColor);
         }
     }
     background = desk;
