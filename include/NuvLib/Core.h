@@ -34,8 +34,10 @@ typedef void (*Nuv_EventKeyFunc)(int32_t x, int32_t y, int32_t key, int32_t pres
 /** Init, cleanup and quit hooks. */
 typedef void (*Nuv_EventVoidFunc)(void);
 /** Redraw hook: the part of the window to present again, in back-buffer
-    pixels. The rectangle belongs to the caller and is valid only during the
-    call. */
+    pixels on Linux and BeOS (on BeOS grown by a pixel on each inner side),
+    in window pixels with the lower-right corner inside on QNX; marking the
+    whole screen serves on every deliverable. The rectangle belongs to the
+    caller and is valid only during the call. */
 typedef void (*Nuv_EventRedrawFunc)(struct Nuv_RectStruct* rect);
 /** The game's main function, run by Nuv_Main. */
 typedef int (*Nuv_GameMainFunc)(int argc, char** argv);

@@ -208,7 +208,10 @@ NUV_EXPORT void Nuv_ScreenClear(int32_t value);
 /** colours[i] becomes colour index first + i, for count entries; indices
     outside 0..255 are ignored. A nonzero update presents the whole screen at
     once (unpaced), or, while the game holds the back buffer, marks it all for
-    the next flip. BeOS and QNX also hand the palette to the system. From a
+    the next flip. With update 0 the new colours reach only what is
+    presented from then on (a BeOS full-screen mode's palette changes at
+    once): mark the whole screen to show them everywhere, as a palette fade
+    does. BeOS and QNX also hand the palette to the system. From a
     hook, update set fills the tables (and hands the palette on) but
     presents nothing: "Nuv_ScreenSetColorList: refused in a hook". */
 NUV_EXPORT void Nuv_ScreenSetColorList(const Nuv_ColorEntry* colours, int32_t first, int32_t count,
