@@ -65,7 +65,7 @@ phase fuzz cmake -S . -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang
   -DNUV_BUILD_EXAMPLES=OFF -- -L fuzz
 
 # Everything as 32-bit x86, the processors BeOS and QNX ran on.
-phase i386 cmake -S . -DCMAKE_TOOLCHAIN_FILE=cmake/i386-linux-gnu.cmake \
+phase i386 cmake -S . -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/i386-linux-gnu.cmake" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUV_BUILD_BENCH=OFF --
 
 # The drawing routines and their tests at -O0, where the asm's operands land
