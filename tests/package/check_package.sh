@@ -31,7 +31,10 @@ version=$(sed -n 's/^#define NUVLIB_VERSION_[A-Z]* \([0-9]*\).*/\1/p' "$source/i
 
 run() { # run PLATFORM GAME: it names its platform and ends with status 0
   local expected="NuvLib $version for $1, 1 args, Escape 256, Left 289, right button 1" out
-  out=$("$2")
+  local launcher=()
+  # A BeOS game runs as the README says: on the kits' file system, from /boot/apps.
+  [ "$1" != BeOS ] || launcher=("$prefix/bin/bekits-launch" --root "$work/beos-root")
+  out=$("${launcher[@]}" "$2")
   if [ "$out" != "$expected" ]; then
     echo "$2 printed '$out', not '$expected'"
     exit 1
