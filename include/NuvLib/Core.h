@@ -69,7 +69,8 @@ typedef int (*Nuv_GameMainFunc)(int argc, char** argv);
     are filled), Nuv_ScreenClose (the screen stays), Nuv_ScreenCreate
     (false) and, on BeOS, Nuv_ScreenSetFullscreen (false). Every other
     screen call belongs to the game's thread. A quit hook may flip: that
-    flip presents and does not call the quit hook again.
+    flip presents (on QNX nothing: the screen is gone) and does not call
+    the quit hook again.
 
     Never hold a lock of your own across Nuv_ScreenFlip (or another screen
     call) that a hook also takes: the flip can wait for the hooks' thread,
@@ -94,7 +95,8 @@ NUV_EXPORT extern Nuv_EventVoidFunc Nuv_EventCleanup;
 NUV_EXPORT extern Nuv_EventVoidFunc Nuv_EventInit;
 /** The window was asked to close: called at the start of every
     Nuv_ScreenFlip from then on, on the flipping thread (the game's), except
-    a flip made from this hook itself, which presents without calling it. */
+    a flip made from this hook itself, which presents without calling it
+    (on QNX Nuv_Screen is null from the first call on: nothing presented). */
 NUV_EXPORT extern Nuv_EventVoidFunc Nuv_EventQuit;
 /** Part of the window must be presented again (an expose). */
 NUV_EXPORT extern Nuv_EventRedrawFunc Nuv_EventRedraw;

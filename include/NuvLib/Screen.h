@@ -172,8 +172,8 @@ NUV_EXPORT void Nuv_ScreenClose(void);
     a frame late (at most two in a row, if Nuv_ScreenSkipEnabled). Every 256
     frames it prints "<rate> fps, skipped <n>". From a hook it does nothing
     but print "Nuv_ScreenFlip: refused in a hook"; from the quit hook it
-    presents without calling that hook again. Do not hold a lock a hook
-    takes across it.
+    presents without calling that hook again (QNX: nothing, Nuv_Screen is
+    null by then). Do not hold a lock a hook takes across it.
 
     BeOS, on another workspace: a window is not presented but the frame cap
     holds (the flip still sleeps); full screen stalls the presentation, and
