@@ -290,26 +290,31 @@ NUV_EXPORT void Nuv_ScreenSetTitle(const char* title);
 /** @name Reading what the input thread changes
     Header-only (nothing exported): the input thread writes the scale and the
     pointer position while the game runs, so a plain read of those fields is
-    a data race. These read them whole and atomically. Call them only while a
-    screen exists. A scale change (keypad Enter) presents nothing: when
-    Nuv_ScreenLoadScale() differs from what the game last saw, it should mark
-    the whole screen modified.
+    a data race. These read them whole and atomically. Without a screen they
+    answer scale 1 and pointer 0, 0: on QNX the screen goes (Nuv_Screen null)
+    in the flip that calls the quit hook after a window-manager close, in the
+    middle of the game's loop. A scale change (keypad Enter) presents
+    nothing: when Nuv_ScreenLoadScale() differs from what the game last saw,
+    it should mark the whole screen modified.
     @{ */
 /** A field of Nuv_Screen that another thread may write, read atomically. */
 static inline int32_t Nuv_ScreenLoadField(const int32_t* field) {
     return __atomic_load_n(field, __ATOMIC_RELAXED);
 }
-/** The scale in effect (d_scale), 1 or 2. */
+/** The scale in effect (d_scale), 1 or 2; 1 without a screen. */
 static inline int32_t Nuv_ScreenLoadScale(void) {
-    return Nuv_ScreenLoadField(&Nuv_Screen->d_scale);
+    Nuv_ScreenDesc* s = Nuv_Screen;
+    return s ? Nuv_ScreenLoadField(&s->d_scale) : 1;
 }
-/** The last pointer x (mousex), in back-buffer pixels. */
+/** The last pointer x (mousex), in back-buffer pixels; 0 without a screen. */
 static inline int32_t Nuv_ScreenLoadMouseX(void) {
-    return Nuv_ScreenLoadField(&Nuv_Screen->mousex);
+    Nuv_ScreenDesc* s = Nuv_Screen;
+    return s ? Nuv_ScreenLoadField(&s->mousex) : 0;
 }
-/** The last pointer y (mousey), in back-buffer pixels. */
+/** The last pointer y (mousey), in back-buffer pixels; 0 without a screen. */
 static inline int32_t Nuv_ScreenLoadMouseY(void) {
-    return Nuv_ScreenLoadField(&Nuv_Screen->mousey);
+    Nuv_ScreenDesc* s = Nuv_Screen;
+    return s ? Nuv_ScreenLoadField(&s->mousey) : 0;
 }
 /** @} */
 

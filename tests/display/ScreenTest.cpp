@@ -507,6 +507,9 @@ TEST(NoScreen, CallsDoNothingAndReportFailure) {
     EXPECT_FALSE(Nuv_ScreenGetCursorPos(&x, &y));
     EXPECT_FALSE(Nuv_ScreenGetBackBuffer(&desc));
     EXPECT_FALSE(Nuv_ScreenSetBackBuffer(nullptr, 0));
+    EXPECT_EQ(Nuv_ScreenLoadScale(), 1);
+    EXPECT_EQ(Nuv_ScreenLoadMouseX(), 0);
+    EXPECT_EQ(Nuv_ScreenLoadMouseY(), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(x, 7);
     EXPECT_EQ(y, 8);
