@@ -156,11 +156,13 @@ NUV_EXPORT bool Nuv_ScreenCreate(const char* title, int32_t width, int32_t heigh
     "IO_Thread" and switches the display's key auto-repeat off (for the whole
     X display, until the screen is closed); show is ignored; true. Without a
     screen: "Nuv_ScreenShow: Unimplemented", false. BeOS and QNX can also
-    hide, and call the init hook when showing. */
+    hide, and call the init hook when showing (without a screen too, and
+    then print nothing). */
 NUV_EXPORT bool Nuv_ScreenShow(bool show);
 /** Destroys the window (joining the input thread, restoring key repeat),
     frees the record, its buffers and region, and sets Nuv_Screen to null.
-    Without a screen: "Nuv_ScreenClose: Unimplemented". BeOS and QNX call the
+    Without a screen: "Nuv_ScreenClose: Unimplemented" (BeOS and QNX print
+    nothing; QNX still calls the cleanup hook). BeOS and QNX call the
     cleanup hook first. From a hook: "Nuv_ScreenClose: refused in a hook",
     and the screen stays. */
 NUV_EXPORT void Nuv_ScreenClose(void);
@@ -235,8 +237,9 @@ NUV_EXPORT void Nuv_ScreenSetScale(int32_t scale);
     and returns the state now in effect (from a hook:
     "Nuv_ScreenSetFullscreen: refused in a hook", false); when the new
     backend cannot be made it prints "Nuv_ScreenSetFullscreen: Failed" and
-    the game stays where it was. QNX enlarges the window to the largest scale
-    that fits and returns true. */
+    the game stays where it was; before Nuv_ScreenCreate it chooses full
+    screen for the screen to come and returns on. QNX enlarges the window to
+    the largest scale that fits and returns true. */
 NUV_EXPORT bool Nuv_ScreenSetFullscreen(bool on);
 /** Whether the screen is full screen: always false on Linux. */
 NUV_EXPORT bool Nuv_ScreenIsFullscreen(void);
@@ -256,7 +259,7 @@ NUV_EXPORT bool Nuv_ScreenShowCursor(bool show);
 NUV_EXPORT bool Nuv_ScreenGetCursorPos(int32_t* x, int32_t* y);
 /** Moves the pointer to window pixel (x, y), not multiplied by the scale;
     returns 0. Without a screen: "Nuv_ScreenSetCursorPos: Unimplemented",
-    -1. */
+    -1 (BeOS moves the pointer all the same and returns its status). */
 NUV_EXPORT int32_t Nuv_ScreenSetCursorPos(int32_t x, int32_t y);
 #if NUV_FOR_QNX
 /** QNX only: the window's position on the desktop, each coordinate as an
