@@ -254,7 +254,8 @@ NUV_EXPORT bool Nuv_GetLocalDataPath(const char* name, char* dst);
 /** Puts the path of the per-user settings file fileName of game dirName into
     dst and creates its directory; always true. The file itself is neither
     created nor opened. Linux: $HOME/.gameprefs/dirName/fileName ("." for an
-    unset HOME); QNX: $HOME/.ph/...; BeOS: the system's settings directory. */
+    unset HOME); QNX: $HOME/.ph/dirName/fileName; BeOS:
+    /boot/home/config/settings/Tolvane/dirName/fileName. */
 NUV_EXPORT bool Nuv_MakeConfigDirPath(const char* dirName, const char* fileName, char* dst);
 /** The directory of the game CD: on Linux and QNX always "../Zucd" (relative
     to the current directory; volumeName is not used), on BeOS the mounted
