@@ -53,9 +53,12 @@ void Fill(uint32_t* fb, int pitch, int width, int height, int x0, int y0, int x1
 
 void DrawFrame(uint32_t* fb, int pitch, int width, int height, const PtWidget* w, bool front) {
     const int x = w->pos.x, y = w->pos.y, right = x + w->dim.w, bottom = y + w->dim.h;
-    const int top = y - kTitleBar - kBorder;
-    Fill(fb, pitch, width, height, x - kBorder, top, right + kBorder, bottom + kBorder,
-         kFrameColour);
+    const bool titled = w->renderFlags & Ph_WM_RENDER_TITLE;
+    if (w->renderFlags & Ph_WM_RENDER_BORDER)
+        Fill(fb, pitch, width, height, x - kBorder, y - (titled ? kTitleBar : 0) - kBorder,
+             right + kBorder, bottom + kBorder, kFrameColour);
+    if (!titled)
+        return;
     Fill(fb, pitch, width, height, x, y - kTitleBar, right, y,
          front ? kTitleColour : kTitleBackColour);
     int32_t tw, th;
@@ -146,10 +149,7 @@ void ComposeOrThrow() {
     for (const PtWidget* w : Windows()) {
         if (!w->realized)
             continue;
-        // A window whose render flags are all clear (the deliverable's full
-        // screen) has no frame.
-        if (w->renderFlags != 0)
-            DrawFrame(fb, pitch, width, height, w, w == front);
+        DrawFrame(fb, pitch, width, height, w, w == front);
         const int x0 = std::max<int>(w->pos.x, 0), y0 = std::max<int>(w->pos.y, 0);
         const int x1 = std::min(w->pos.x + w->dim.w, width);
         const int y1 = std::min(w->pos.y + w->dim.h, height);

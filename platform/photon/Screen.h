@@ -26,7 +26,9 @@ struct PtWidget {
     long cursorType = 0;
     long cursorColor = 0;
     long res2002 = 0;
-    unsigned long windowFlags = 0, notifyFlags = 0, renderFlags = 0;
+    unsigned long windowFlags = 0, notifyFlags = 0;
+    unsigned long renderFlags = Ph_WM_RENDER_BORDER | Ph_WM_RENDER_RESIZE | Ph_WM_RENDER_TITLE |
+                                Ph_WM_RENDER_MENU | Ph_WM_RENDER_MIN | Ph_WM_RENDER_MAX;
     std::string title;
     std::vector<uint32_t> pixels = std::vector<uint32_t>(1, 0); // dim.w x dim.h
     std::vector<Handler> windowCallbacks;

@@ -101,10 +101,10 @@ TEST(PhotonDraw, AnImageLargerThanTheBufferGoesStraightToTheWindowInOrder) {
                          "flushed 010505 0000ff 0000ff \ncorner 00ff00 010707 010707 \n");
 }
 
-// The window manager's frame: a border round the window's area and a title
-// bar above it with the title, while the window's render flags are set;
-// none when they are all clear (as for full screen).
-TEST(PhotonFrame, AWindowShowsItsFrameAndTitleWhileItsRenderFlagsAreSet) {
+// The window manager's frame: a window has the border round its area and a
+// title bar above it with the title by default, as PtWindow has; each goes
+// when its render flag is cleared.
+TEST(PhotonFrame, AWindowShowsTheBorderAndTitleItsRenderFlagsAsk) {
     auto child = nuv_test::RunInChild([] {
         int argc = 0;
         PtAppInit(nullptr, &argc, nullptr, 0, nullptr);
@@ -113,29 +113,27 @@ TEST(PhotonFrame, AWindowShowsItsFrameAndTitleWhileItsRenderFlagsAreSet) {
         const PhPoint_t pos = {10, 20};
         const PtArg_t args[] = {{Pt_ARG_DIM, reinterpret_cast<long>(&dim), 0},
                                 {Pt_ARG_POS, reinterpret_cast<long>(&pos), 0},
-                                {Pt_ARG_WINDOW_TITLE, reinterpret_cast<long>("Hi"), 0},
-                                {Pt_ARG_WINDOW_RENDER_FLAGS, -1, 0x2220}};
-        PtWidget_t* w = PtCreateWidget(PtWindow, nullptr, 4, args);
+                                {Pt_ARG_WINDOW_TITLE, reinterpret_cast<long>("Hi"), 0}};
+        PtWidget_t* w = PtCreateWidget(PtWindow, nullptr, 3, args);
         PtRealizeWidget(w);
-        auto Show = [] {
+        for (const unsigned long clear : {0, Ph_WM_RENDER_TITLE, Ph_WM_RENDER_BORDER}) {
+            const PtArg_t arg = {Pt_ARG_WINDOW_RENDER_FLAGS, 0, long(clear)};
+            PtSetResources(w, 1, &arg);
             std::vector<uint32_t> screen(kW * kH);
             PhCtlReadScreen(screen.data(), kW, kH);
             // Left border, the H's first ink and the gap after it, the
-            // bar's end, the area's first pixel.
+            // bar's end, just above the area, the area's first pixel.
             for (const PhPoint_t p : {PhPoint_t{8, 25}, PhPoint_t{13, 10}, PhPoint_t{14, 10},
-                                      PhPoint_t{49, 10}, PhPoint_t{10, 20}})
+                                      PhPoint_t{49, 10}, PhPoint_t{10, 18}, PhPoint_t{10, 20}})
                 std::printf("%06x ", screen[p.y * kW + p.x]);
             std::printf("\n");
-        };
-        Show();
-        const PtArg_t clear = {Pt_ARG_WINDOW_RENDER_FLAGS, 0, 0x2220};
-        PtSetResources(w, 1, &clear);
-        Show();
+        }
         return 0;
     });
     ASSERT_TRUE(child.exited) << child.signal << child.err;
-    EXPECT_EQ(child.out, "b0b0b0 ffffff 3060a0 3060a0 000000 \n"
-                         "203050 203050 203050 203050 000000 \n");
+    EXPECT_EQ(child.out, "b0b0b0 ffffff 3060a0 3060a0 3060a0 000000 \n"
+                         "b0b0b0 203050 203050 203050 b0b0b0 000000 \n"
+                         "203050 203050 203050 203050 203050 000000 \n");
 }
 
 } // namespace

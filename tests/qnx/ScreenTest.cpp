@@ -515,9 +515,12 @@ TEST(QnxWindow, ResourcesTitleCursorAndWarp) {
     auto child = RunGame(ResourceGame);
     ASSERT_TRUE(child.exited) << child.signal << child.err;
     EXPECT_EQ(child.err.find("Sanitizer"), std::string::npos) << child.err;
-    EXPECT_EQ(child.out, "flags 0 b45 2220 cursor e90a ffffff other -1 title first title\n"
+    // The render flags are the window's defaults (0xcf: border, resize
+    // handles, title bar, menu, minimize, maximize) with the game's 0x2220
+    // set, then 0x22b0 cleared and set again.
+    EXPECT_EQ(child.out, "flags 0 b45 22ef cursor e90a ffffff other -1 title first title\n"
                          "title second title\ncursor shown 0 0 1 1\n"
-                         "full: render 0 cursor 0\nwindow: render 22b0 cursor 1\n"
+                         "full: render 4f cursor 0\nwindow: render 22ff cursor 1\n"
                          "calling set cursor pos\nreturned from set cursor pos\n"
                          "wm event 3\nunkwon wm\nmove 3,4\nmove 2,3\n");
 }

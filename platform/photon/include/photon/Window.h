@@ -57,6 +57,19 @@ enum {
 #define PtSetArg(arg, type_, value_, len_)                                                         \
     ((arg)->type = (type_), (arg)->value = (long)(value_), (arg)->len = (long)(len_))
 #define Ph_CURSOR_NONE 0xFD
+/** Bits of Pt_ARG_WINDOW_RENDER_FLAGS: what the window manager draws in the
+    frame round the window. A new window has the border, resize handles,
+    title bar, menu, minimize and maximize buttons, as PtWindow has them by
+    default; the layer draws the border and the title bar. The numbers are
+    the layer's own. */
+#define Ph_WM_RENDER_BORDER 0x1
+#define Ph_WM_RENDER_RESIZE 0x2
+#define Ph_WM_RENDER_TITLE 0x4
+#define Ph_WM_RENDER_MENU 0x8
+#define Ph_WM_RENDER_CLOSE 0x10
+#define Ph_WM_RENDER_HELP 0x20
+#define Ph_WM_RENDER_MIN 0x40
+#define Ph_WM_RENDER_MAX 0x80
 
 /** Creates a widget of class cls with nargs resources applied in order;
     null for another class or before PtAppInit. A window starts unrealized,
