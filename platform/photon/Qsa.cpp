@@ -26,6 +26,9 @@ struct snd_pcm {
     snd_pcm_channel_params_t params{}; // as last accepted
     int32_t underruns = 0;             // since the last status
     bool starved = false;              // a forced underrun, until the next prepare
+    // Writes are taken only from a prepare on: parameters leave the channel
+    // ready, a flush stops it.
+    bool prepared = false;
 };
 
 namespace nuv_photon {
@@ -134,8 +137,10 @@ int snd_pcm_plugin_params(snd_pcm_t* handle, snd_pcm_channel_params_t* params) {
         return -EINVAL;
     const int err = handle->card.SetParams(
         {f.rate, f.voices, block.frag_size, block.frags_min, block.frags_max});
-    if (err >= 0)
+    if (err >= 0) {
         handle->params = *params;
+        handle->prepared = false;
+    }
     return err;
 }
 
@@ -145,7 +150,9 @@ int snd_pcm_plugin_prepare(snd_pcm_t* handle, int channel) {
     if (channel != SND_PCM_CHANNEL_PLAYBACK)
         return -EINVAL;
     handle->starved = false;
-    return handle->card.Prepare();
+    const int err = handle->card.Prepare();
+    handle->prepared = err >= 0;
+    return err;
 }
 
 int snd_pcm_plugin_setup(snd_pcm_t* handle, snd_pcm_channel_setup_t* setup) {
@@ -182,7 +189,10 @@ int snd_pcm_plugin_status(snd_pcm_t* handle, snd_pcm_channel_status_t* status) {
     std::memset(status, 0, sizeof *status);
     status->channel = SND_PCM_CHANNEL_PLAYBACK;
     status->mode = handle->params.mode;
-    status->status = handle->starved ? SND_PCM_STATUS_UNDERRUN : alsa.state;
+    status->status = handle->starved                               ? SND_PCM_STATUS_UNDERRUN
+                     : handle->prepared                            ? alsa.state
+                     : handle->params.mode != SND_PCM_MODE_UNKNOWN ? SND_PCM_STATUS_READY
+                                                                   : SND_PCM_STATUS_NOTREADY;
     status->scount = alsa.bytesProcessed;
     status->underrun = handle->underruns;
     handle->underruns = 0;
@@ -199,6 +209,8 @@ ssize_t snd_pcm_plugin_write(snd_pcm_t* handle, const void* buffer, size_t size)
     }
     if (Fails("snd_pcm_plugin_write"))
         return kFailed;
+    if (!handle->prepared)
+        return -EIO;
     // The write the device ran dry in is short; the channel has stopped, so
     // later writes are refused until it is prepared again.
     if (handle->starved) {
@@ -223,6 +235,7 @@ int snd_pcm_plugin_flush(snd_pcm_t* handle, int channel) {
         return kFailed;
     if (channel != SND_PCM_CHANNEL_PLAYBACK)
         return -EINVAL;
+    handle->prepared = false;
     return nuv::PcmFlush(handle->card.Device());
 }
 

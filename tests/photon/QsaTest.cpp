@@ -1,0 +1,73 @@
+// The QSA channel's states as a QSA program meets them: parameters leave
+// it ready, a prepare makes it prepared, a flush stops it; a write is taken
+// only while it is prepared or running. ALSA's null device plays.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include <sys/asoundlib.h>
+
+#include "support/ChildProcess.h"
+#include "support/TempDir.h"
+
+namespace {
+
+TEST(PhotonQsa, AWriteIsTakenOnlyFromAPrepareOn) {
+    nuv_test::TempDir home;
+    std::ofstream(home / ".asoundrc") << "pcm.!default { type null }\n";
+    auto child = nuv_test::RunInChild([&home] {
+        setenv("HOME", home.path().c_str(), 1);
+        snd_pcm_t* pcm = nullptr;
+        if (snd_pcm_open_preferred(&pcm, nullptr, nullptr, SND_PCM_OPEN_PLAYBACK) != 0)
+            return 3;
+        // The state, then what a write of one block returns.
+        auto Show = [pcm](const char* after) {
+            snd_pcm_channel_status_t status;
+            std::memset(&status, 0, sizeof status);
+            status.channel = SND_PCM_CHANNEL_PLAYBACK;
+            snd_pcm_plugin_status(pcm, &status);
+            static const char block[2048] = {};
+            std::printf("%s: status %d write %zd\n", after, status.status,
+                        snd_pcm_plugin_write(pcm, block, sizeof block));
+        };
+        Show("open");
+        snd_pcm_channel_params_t params;
+        std::memset(&params, 0, sizeof params);
+        params.channel = SND_PCM_CHANNEL_PLAYBACK;
+        params.mode = SND_PCM_MODE_BLOCK;
+        params.format.interleave = 1;
+        params.format.format = SND_PCM_SFMT_S16_LE;
+        params.format.rate = 44100;
+        params.format.voices = 2;
+        params.start_mode = SND_PCM_START_FULL;
+        params.stop_mode = SND_PCM_STOP_STOP;
+        params.buf.block.frag_size = 2048;
+        params.buf.block.frags_min = 1;
+        params.buf.block.frags_max = 4;
+        snd_pcm_plugin_params(pcm, &params);
+        Show("params");
+        snd_pcm_plugin_prepare(pcm, SND_PCM_CHANNEL_PLAYBACK);
+        Show("prepare");
+        snd_pcm_plugin_flush(pcm, SND_PCM_CHANNEL_PLAYBACK);
+        Show("flush");
+        snd_pcm_plugin_prepare(pcm, SND_PCM_CHANNEL_PLAYBACK);
+        Show("prepare");
+        snd_pcm_close(pcm);
+        return 0;
+    });
+    ASSERT_TRUE(child.exited) << child.signal << child.err;
+    char want[256];
+    std::snprintf(want, sizeof want,
+                  "open: status %d write %d\nparams: status %d write %d\n"
+                  "prepare: status %d write 2048\nflush: status %d write %d\n"
+                  "prepare: status %d write 2048\n",
+                  SND_PCM_STATUS_NOTREADY, -EIO, SND_PCM_STATUS_READY, -EIO,
+                  SND_PCM_STATUS_PREPARED, SND_PCM_STATUS_READY, -EIO, SND_PCM_STATUS_PREPARED);
+    EXPECT_EQ(child.out, want);
+}
+
+} // namespace
