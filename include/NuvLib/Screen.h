@@ -252,7 +252,9 @@ NUV_EXPORT void Nuv_ScreenSkipEnable(bool on);
 NUV_EXPORT void Nuv_ScreenSetMultithreaded(bool on);
 
 /** Linux: returns show; the pointer stays hidden over the window (games draw
-    their own). BeOS and QNX show or hide it. */
+    their own). BeOS and QNX show or hide it, and show it over the window
+    until the game hides it: a game that draws its own pointer calls this with
+    false after Nuv_ScreenCreate (QNX does nothing without a screen). */
 NUV_EXPORT bool Nuv_ScreenShowCursor(bool show);
 /** Stores the last pointer position, in back-buffer pixels; (0, 0) before any
     pointer event. True; false without a screen. */
