@@ -74,7 +74,10 @@ typedef int (*Nuv_GameMainFunc)(int argc, char** argv);
 
     Never hold a lock of your own across Nuv_ScreenFlip (or another screen
     call) that a hook also takes: the flip can wait for the hooks' thread,
-    which waits in the hook for that lock, and both stop for ever.
+    which waits in the hook for that lock, and both stop for ever. On BeOS
+    a hook's Nuv_ScreenSetScale waits for the game to release the back
+    buffer: a hook must not hold around it a lock the game takes while
+    holding the back buffer.
     @{ */
 /** Pointer motion over the window. */
 NUV_EXPORT extern Nuv_EventMouseMoveFunc Nuv_EventMouseMove;
