@@ -119,11 +119,6 @@ void CallInit() {
         init();
 }
 
-void CallCleanup() {
-    if (Nuv_EventVoidFunc cleanup = Nuv_HookRead(Nuv_EventCleanup))
-        cleanup();
-}
-
 // A pending keypad Enter switch, taken once, on the game's thread: a hook's
 // thread cannot replace the backend that runs it.
 void TakeToggle() {
@@ -411,7 +406,7 @@ void Nuv_ScreenClose(void) {
         s->startblit->Release();
         Nuv_ThreadWait(s->blitthread);
     }
-    CallCleanup();
+    Nuv_ScreenCallCleanup();
     CloseBackend(s, true);
     Nuv_ScreenTakeHookRects(nullptr);
     FreeRecord(s);
@@ -515,7 +510,7 @@ bool Nuv_ScreenSetFullscreen(bool on) {
     // The blitter stays idle while the backend is replaced.
     if (s->blitthread)
         s->blitdone->Lock();
-    CallCleanup();
+    Nuv_ScreenCallCleanup();
     CloseBackend(s, false);
     __atomic_store_n(&Nuv_ScreenFull, int32_t(on), __ATOMIC_RELEASE);
     s->backend = CreateBackend(s);

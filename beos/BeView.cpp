@@ -9,6 +9,7 @@
 #include "NuvLib/Core.h"
 #include "core/Hooks.h"
 #include "display/Backend.h"
+#include "display/ScreenCommon.h"
 
 bool Nuv_ShowCursor = true;
 int32_t quiting = 0;
@@ -249,8 +250,7 @@ int32 Nuv_BeView::Task() {
         old_keys = keys;
         oldKeysLock.Unlock();
     }
-    if (Nuv_EventVoidFunc cleanup = Nuv_HookRead(Nuv_EventCleanup))
-        cleanup();
+    Nuv_ScreenCallCleanup();
     return 0;
 }
 

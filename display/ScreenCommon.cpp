@@ -41,6 +41,15 @@ bool Nuv_ScreenRefusedInHook(const char* function) {
     return true;
 }
 
+void Nuv_ScreenCallCleanup() {
+    Nuv_EventVoidFunc cleanup = Nuv_HookRead(Nuv_EventCleanup);
+    if (!cleanup) {
+        return;
+    }
+    Nuv_HookThreadScope hooks;
+    cleanup();
+}
+
 void Nuv_ScreenTakeHookRects(Nuv_Region* region) {
     HookRect* newest = hookRects.exchange(nullptr, std::memory_order_acquire);
     HookRect* oldest = nullptr;

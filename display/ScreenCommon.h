@@ -31,6 +31,11 @@ inline bool Nuv_ScreenBackBufferFits(const Nuv_ScreenDesc* s, const void* buffer
 // "<function>: refused in a hook" there and returns true.
 bool Nuv_ScreenRefusedInHook(const char* function);
 
+// Runs the cleanup hook, if any, as a hook: the screen is being closed or
+// switched around it, so a close, flip, create or switch it asks for is
+// refused with its line instead of tearing the screen down twice.
+void Nuv_ScreenCallCleanup();
+
 // Rectangles a hook marked wait outside the record until the next
 // presentation takes them into `region`, on the presenting thread; with a
 // null region they are dropped (the screen closes).

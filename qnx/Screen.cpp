@@ -91,7 +91,7 @@ bool Nuv_ScreenShow(bool show) {
 void Nuv_ScreenClose(void) {
     if (Nuv_ScreenRefusedInHook("Nuv_ScreenClose"))
         return;
-    CallHook(Nuv_EventCleanup);
+    Nuv_ScreenCallCleanup();
     Nuv_SendRequest(Nuv_RequestCloseScreen);
 }
 

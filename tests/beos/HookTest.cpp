@@ -92,6 +92,24 @@ TEST(BeHooks, PresentingClosingAndCreatingAreRefused) {
                      "Nuv_Main returned 0\n");
 }
 
+// A cleanup hook that closes the screen is refused, on the game's thread
+// and on "MouseThread" alike: the close it runs in goes on, once.
+TEST(BeHooks, CleanupHookThatClosesTheScreenIsRefused) {
+    ChildResult r = Play([] {
+        Nuv_HookSetEventCleanup([] { Nuv_ScreenClose(); });
+        GAME_CHECK(Nuv_ScreenCreate("cleanup", 160, 100, 8));
+        Nuv_ScreenShow(true);
+        Nuv_ScreenClose();
+        GAME_CHECK(Nuv_Screen == nullptr);
+        return 0;
+    });
+    EXPECT_TRUE(r.exited && r.status == 0) << r.out << r.err;
+    EXPECT_EQ(r.out, "Create 160 x 100 x 8\n"
+                     "Nuv_ScreenClose: refused in a hook\n"
+                     "Nuv_ScreenClose: refused in a hook\n"
+                     "Nuv_Main returned 0\n");
+}
+
 std::atomic<int32_t> lastX{-1}, lastY{-1};
 
 // A move hook marks the pointer's square while the game flips without

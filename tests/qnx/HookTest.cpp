@@ -103,6 +103,24 @@ TEST(QnxHooks, PresentingClosingAndCreatingAreRefused) {
                                                    "handled 1, screen kept\n");
 }
 
+// A cleanup hook that closes the screen is refused: the close it runs in
+// goes on, once.
+int CleanupClosesGame(int, char**) {
+    StartGame("cleanup");
+    Nuv_HookSetEventCleanup([] { Nuv_ScreenClose(); });
+    Nuv_ScreenClose();
+    std::printf("screen %s\n", Nuv_Screen ? "left" : "closed");
+    return 0;
+}
+
+TEST(QnxHooks, CleanupHookThatClosesTheScreenIsRefused) {
+    auto child = RunGame(CleanupClosesGame);
+    ASSERT_TRUE(child.exited) << child.signal << child.err;
+    EXPECT_EQ(child.status, 0);
+    EXPECT_EQ(child.out,
+              std::string(kPlainPath) + "Nuv_ScreenClose: refused in a hook\nscreen closed\n");
+}
+
 uint32_t DesktopPixel(const std::vector<uint32_t>& screen, int x, int y) {
     return screen[size_t(y) * kDesktopW + size_t(x)] & 0xFFFFFF;
 }
