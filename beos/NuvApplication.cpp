@@ -55,11 +55,14 @@ int32_t Nuv_Application::Thread() {
     // Read by Nuv_Main after the loop ends, which is after this thread has
     // left the thread list.
     gameResult = gameMain(targc, targv);
+    return gameResult;
+}
+
+void Nuv_Application::GameEnded() {
     // A screen left open would keep its threads, and so the application,
     // alive for ever.
     if (Nuv_Screen)
         Nuv_ScreenClose();
-    return gameResult;
 }
 
 // The game's result is returned once the application has quit; 0 when the

@@ -23,6 +23,9 @@ class Nuv_Application : public BApplication {
     static int32_t sThread(void* app);
     /* Runs the game's main function and returns its result. */
     int32_t Thread();
+    /* On "Main Thread" as it ends, by returning or through Nuv_ThreadExit:
+       closes a screen the game left open. */
+    static void GameEnded();
 
     Nuv_GameMainFunc gameMain;
     /* False while library threads run; set when the last one ends. */

@@ -66,6 +66,8 @@ int32_t Nuv_ThreadStart(void* argument) {
     volatile int32_t result = 0;
     if (sigsetjmp(record->jumpbuf, 0) == 0)
         result = record->func(record->arg);
+    if (record->func == Nuv_Application::sThread)
+        Nuv_Application::GameEnded();
     threadListLock.Lock();
     Nuv_ThreadList.RemoveItem(record);
     bool last = Nuv_ThreadList.IsEmpty();

@@ -596,14 +596,20 @@ TEST(BeScreen, SwitchesWhilePresentingOnTheBlitter) {
         16));
 }
 
-// A game that returns from its main function with its screen open has it
-// closed for it, so that the screen's threads let the application quit.
-TEST(BeScreen, GameThatReturnsWithItsScreenOpenEnds) {
-    ExpectPlayed(Play([] {
-        GAME_CHECK(Nuv_ScreenCreate("left open", 160, 100, 8));
-        Nuv_ScreenShow(true);
-        return 0;
-    }));
+// A game that ends its main thread with its screen open, by returning or
+// through Nuv_ThreadExit, has it closed for it, so that the screen's
+// threads let the application quit.
+TEST(BeScreen, GameThatEndsWithItsScreenOpenEnds) {
+    for (bool exits : {false, true}) {
+        SCOPED_TRACE(exits);
+        ExpectPlayed(Play([exits] {
+            GAME_CHECK(Nuv_ScreenCreate("left open", 160, 100, 8));
+            Nuv_ScreenShow(true);
+            if (exits)
+                Nuv_ThreadExit(5);
+            return 0;
+        }));
+    }
 }
 
 // While the player hits keypad + (whose whole-window presentation runs on
