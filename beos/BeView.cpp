@@ -121,12 +121,19 @@ void Nuv_BeView::Draw(BRect update) {
     Nuv_EventRedrawFunc redraw = Nuv_HookRead(Nuv_EventRedraw);
     if (!redraw)
         return;
-    const int32_t scale = Nuv_LoadShared(desc->d_scale);
+    // The update in back-buffer pixels, mapped as the pointer is: in full
+    // screen the picture is centred, and the border around it is none of
+    // the game's business.
+    const Nuv_PicturePlace place = Nuv_BePicturePlace(desc);
+    const int32_t left = int32_t(update.left), top = int32_t(update.top);
+    const int32_t right = int32_t(update.right), bottom = int32_t(update.bottom);
+    const Nuv_PicturePoint from = Nuv_PictureLocate(place, left, top);
+    const Nuv_PicturePoint to = Nuv_PictureLocate(place, right, bottom);
+    if (from.px > right || from.py > bottom || to.px < left || to.py < top)
+        return;
     // The window's thread runs a hook meanwhile.
     Nuv_HookThreadScope hooks;
-    Nuv_RectStruct r = {int32_t(update.left / float(scale)), int32_t(update.top / float(scale)),
-                        int32_t(update.right / float(scale)),
-                        int32_t(update.bottom / float(scale))};
+    Nuv_RectStruct r = {from.x, from.y, to.x, to.y};
     if (r.right < desc->width)
         r.right += 1;
     if (r.bottom < desc->height)

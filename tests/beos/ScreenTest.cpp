@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <Application.h>
+#include <View.h>
+#include <Window.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -408,6 +412,47 @@ TEST(BeScreen, FullScreenPointerInPicturePixels) {
             GAME_CHECK(mouse.size() == 4);
             for (size_t i = 0; i < 4; ++i)
                 GAME_CHECK(std::memcmp(&mouse[i], &want[i], sizeof(MouseEvent)) == 0);
+            Nuv_ScreenClose();
+            return 0;
+        }));
+    }
+}
+
+std::mutex redrawLock;
+std::vector<Nuv_RectStruct> redraws;
+
+void OnRedrawRecord(Nuv_RectStruct* r) {
+    std::lock_guard<std::mutex> guard(redrawLock);
+    redraws.push_back(*r);
+}
+
+// In full screen the redraw hook is asked for the picture's pixels under
+// the update, the picture being centred in the mode; an update of the
+// border around it asks for nothing.
+TEST(BeScreen, FullScreenRedrawInPicturePixels) {
+    const struct {
+        int32_t width, height, left, top; // the picture at scale 2 in 640 x 480
+    } cases[] = {{320, 200, 0, 40}, {200, 150, 120, 90}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        ExpectPlayed(Play([c] {
+            Nuv_HookSetEventRedraw(OnRedrawRecord);
+            Nuv_ScreenSetFullscreen(true);
+            GAME_CHECK(Nuv_ScreenCreate("full redraw", c.width, c.height, 8));
+            Nuv_ScreenShow(true);
+            BWindow* window = be_app->WindowAt(0);
+            GAME_CHECK(window && window->Lock());
+            BView* view = window->ChildAt(0);
+            // Picture pixels (100, 50) to (101, 51), then the mode's top row.
+            view->Draw(BRect(float(c.left + 200), float(c.top + 100), float(c.left + 203),
+                             float(c.top + 103)));
+            view->Draw(BRect(0, 0, 639, 0));
+            window->Unlock();
+            std::lock_guard<std::mutex> guard(redrawLock);
+            // Widened by a pixel each way, as every redraw is.
+            GAME_CHECK(redraws.size() == 1);
+            GAME_CHECK(redraws[0].left == 99 && redraws[0].top == 49);
+            GAME_CHECK(redraws[0].right == 102 && redraws[0].bottom == 52);
             Nuv_ScreenClose();
             return 0;
         }));
