@@ -18,9 +18,9 @@
 //   cannot be had, Nuv_ScreenCreate prints "Nuv_ScreenCreate: Failed" and
 //   returns false with no screen left; the backend is made before the
 //   blitter starts, so there is no thread to stop then.
-// - bitmaplock guards the back buffer, the region and the colour tables
-//   with or without the blitter (see Hold); frames that cannot be presented
-//   are paced all the same.
+// - bitmaplock guards the back buffer and the region with or without the
+//   blitter (see Hold), tablesLock the colour tables; frames that cannot be
+//   presented are paced all the same.
 
 #include <Application.h>
 #include <Screen.h>
@@ -126,12 +126,11 @@ void TakeToggle() {
         Nuv_ScreenSetFullscreen(!Full());
 }
 
-// bitmaplock guards the back buffer, the region and the colour tables,
-// with the blitter or without: the game holds it between taking and
-// releasing the back buffer (and then `locked` is set), the library on its
-// own behalf (a presentation, new colours, a new buffer) without setting
-// `locked`, so that a call of the game's can tell its own hold from the
-// scale key's on "MouseThread".
+// bitmaplock guards the back buffer and the region, with the blitter or
+// without: the game holds it between taking and releasing the back buffer
+// (and then `locked` is set), the library on its own behalf (a
+// presentation, a new buffer) without setting `locked`, so that a call of
+// the game's can tell its own hold from the scale key's on "MouseThread".
 
 // Takes bitmaplock for the library. With stop, the wait gives up (false)
 // once *stop is cleared: the scale key's wait on "MouseThread" must end
@@ -177,13 +176,26 @@ int32_t PresentPaced() {
     return pacer.EndFrame();
 }
 
-// pal8 for colours first to first + count - 1, from the system palette.
+// The colour tables are the conversions' input: tablesLock is held while
+// they change and while a frame is converted, so that no frame mixes old
+// and new colours, whichever thread (the game's, a hook's) sets them and
+// whoever holds the back buffer meanwhile. Nothing else is taken under it.
+BLocker& tablesLock = *new BLocker("colour tables");
+
+// pal8 for colours first to first + count - 1, from the system palette
+// (asked before the tables are locked).
 void SetPal8(Nuv_ScreenDesc* s, const Nuv_ColorEntry* colours, int32_t first, int32_t count) {
+    uint8 index[256];
     BScreen screen;
     for (int32_t i = 0; i < count; ++i)
         if (first + i >= 0 && first + i < 256)
-            s->pal8[first + i] = screen.IndexForColor(
-                uint8(colours[i].red), uint8(colours[i].green), uint8(colours[i].blue), 255);
+            index[first + i] = screen.IndexForColor(uint8(colours[i].red), uint8(colours[i].green),
+                                                    uint8(colours[i].blue), 255);
+    tablesLock.Lock();
+    for (int32_t i = 0; i < count; ++i)
+        if (first + i >= 0 && first + i < 256)
+            s->pal8[first + i] = index[first + i];
+    tablesLock.Unlock();
 }
 
 // The system or hardware palette for colours first to first + count - 1,
@@ -191,13 +203,15 @@ void SetPal8(Nuv_ScreenDesc* s, const Nuv_ColorEntry* colours, int32_t first, in
 void LoadColors(const Nuv_ColorEntry* colours, int32_t first, int32_t count) {
     Nuv_ScreenDesc* s = Nuv_Screen;
     SetPal8(s, colours, first, count);
-    Nuv_ScreenFillColorTables(colours, first, count);
     Nuv_BeScreen* screen = FullScreen(s);
+    rgb_color list[256];
+    tablesLock.Lock();
+    Nuv_ScreenFillColorTables(colours, first, count);
+    for (int32_t i = 0; screen && i < 256; ++i)
+        list[i] = {uint8(s->pal32[i] >> 16), uint8(s->pal32[i] >> 8), uint8(s->pal32[i]), 255};
+    tablesLock.Unlock();
     if (!screen)
         return;
-    rgb_color list[256];
-    for (int32_t i = 0; i < 256; ++i)
-        list[i] = {uint8(s->pal32[i] >> 16), uint8(s->pal32[i] >> 8), uint8(s->pal32[i]), 255};
     for (int32_t i = 0; i < count; ++i)
         if (first + i >= 0 && first + i < 256)
             list[first + i] = {uint8(colours[i].red), uint8(colours[i].green),
@@ -289,9 +303,11 @@ int32_t Nuv_ScreenDirectBlit(int32_t pace) {
             bounds.AddRect(0, 0, std::min(s->width * scale, Nuv_LoadShared(s->d_width)) - 1,
                            std::min(s->height * scale, Nuv_LoadShared(s->d_height)) - 1);
             s->region->AndRegion(&bounds);
+            tablesLock.Lock();
             for (int32_t i = 0; i < s->region->CountRects(); ++i)
                 if (const Nuv_RectStruct* r = s->region->RectAt(i))
                     Convert(s, scale, *r);
+            tablesLock.Unlock();
         }
         s->region->MakeEmpty();
     }
@@ -582,41 +598,37 @@ void Nuv_ScreenSetColorList(const Nuv_ColorEntry* colours, int32_t first, int32_
     if (!s)
         return;
     TakeToggle();
-    // The tables are the blitter's input: not rewritten while it converts.
-    const bool held = GameHolds(s);
-    if (!held && !Hold(s))
-        return;
     LoadColors(colours, first, count);
-    if (!Full() && update && !Nuv_ScreenRefusedInHook("Nuv_ScreenSetColorList")) {
-        if (held)
-            Nuv_ScreenAddModifiedRect(-1, 0, 0, 0);
-        else
-            PresentWholeHeld(s);
+    if (Full() || !update || Nuv_ScreenRefusedInHook("Nuv_ScreenSetColorList"))
+        return;
+    // Only the game's thread gets here: its own hold of the back buffer is
+    // one it cannot give up meanwhile.
+    if (GameHolds(s)) {
+        Nuv_ScreenAddModifiedRect(-1, 0, 0, 0);
+        return;
     }
-    if (!held)
-        s->bitmaplock->Release();
+    if (!Hold(s))
+        return;
+    PresentWholeHeld(s);
+    s->bitmaplock->Release();
 }
 
 void Nuv_ScreenGetColorList(Nuv_ColorEntry* colours, int32_t first, int32_t count) {
     Nuv_ScreenDesc* s = Nuv_Screen;
     if (!s)
         return;
+    tablesLock.Lock();
     for (int32_t i = 0; i < count; ++i) {
         const uint32_t c = s->pal32[(first + i) & 0xff];
         colours[i] = {int32_t(c >> 16 & 0xff), int32_t(c >> 8 & 0xff), int32_t(c & 0xff)};
     }
+    tablesLock.Unlock();
 }
 
 void Nuv_ScreenDirectSetPalette8(const Nuv_ColorEntry* colours, int32_t first, int32_t count) {
     Nuv_ScreenDesc* s = Nuv_Screen;
-    if (!s)
-        return;
-    const bool held = GameHolds(s);
-    if (!held && !Hold(s))
-        return;
-    SetPal8(s, colours, first, count);
-    if (!held)
-        s->bitmaplock->Release();
+    if (s)
+        SetPal8(s, colours, first, count);
 }
 
 void Nuv_ScreenClear(int32_t value) {

@@ -660,27 +660,43 @@ TEST(BeScreen, GameThatEndsWithItsScreenOpenEnds) {
 // While the player hits keypad + (whose whole-window presentation runs on
 // "MouseThread"), the game marks rectangles without the blitter, or with it
 // sets colours, with an update or (the blitter converting with them)
-// without one.
-enum class Race { kRectangles, kColoursUpdated, kColours };
+// without one; or, while the player types, the key hook sets colours as
+// the game lets go of the back buffer for the blitter.
+enum class Race { kRectangles, kColoursUpdated, kColours, kHookColours };
+
+void OnKeySetsColours(int32_t, int32_t, int32_t, int32_t, int32_t) {
+    SetTestPalette();
+}
 
 TEST(BeScreen, GameRacesTheScaleKey) {
     const struct {
         bool blitter;
         Race race;
-    } cases[] = {{false, Race::kRectangles}, {true, Race::kColoursUpdated}, {true, Race::kColours}};
+    } cases[] = {{false, Race::kRectangles},
+                 {true, Race::kColoursUpdated},
+                 {true, Race::kColours},
+                 {true, Race::kHookColours}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "blitter " << c.blitter << " race " << int(c.race));
         ExpectPlayed(Play([c] {
             Nuv_ScreenSetMultithreaded(c.blitter);
             // No cap: the game never sleeps in its flips.
             Nuv_ScreenSetMaxFPS(0);
+            const bool hook = c.race == Race::kHookColours;
+            Nuv_HookSetEventKey(hook ? OnKeySetsColours : OnKey);
             GAME_CHECK(Nuv_ScreenCreate("race", 320, 240, 8));
+            // At scale 2 the conversion is plain C, whose reads of the
+            // colour tables the thread checker sees (keypad + gives the
+            // other cases both scales).
+            if (hook)
+                Nuv_ScreenSetScale(2);
             Nuv_ScreenShow(true);
             SetTestPalette();
             std::atomic<bool> done{false};
             std::thread user([&] {
+                // Space for the hook, keypad + for the scale key.
                 for (int i = 0; i < 40; ++i)
-                    Tap(0x3a);
+                    Tap(hook ? 0x5e : 0x3a);
                 done = true;
             });
             for (int32_t frame = 0; !done; ++frame) {
@@ -703,6 +719,18 @@ TEST(BeScreen, GameRacesTheScaleKey) {
                 case Race::kColours:
                     Mark(-1, 0, 0, 0);
                     break;
+                case Race::kHookColours: {
+                    // The game draws for a while holding the back buffer.
+                    Nuv_BackBufferDesc bb;
+                    Nuv_ScreenGetBackBuffer(&bb);
+                    const auto until =
+                        std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
+                    while (std::chrono::steady_clock::now() < until) {
+                    }
+                    Nuv_ScreenAddModifiedRect(-1, 0, 0, 0);
+                    Nuv_ScreenReleaseBackBuffer();
+                    break;
+                }
                 }
                 Nuv_ScreenFlip();
                 if (c.race == Race::kColours)
