@@ -91,7 +91,9 @@ NUV_EXPORT extern Nuv_EventKeyFunc Nuv_EventKey;
     BeOS calls it twice per close and per switch: once on the thread that
     closes or switches, before the backend goes, and once on "MouseThread"
     as that input thread ends with the old backend. Make it safe to run
-    twice, and from either thread. */
+    twice, and from either thread. On BeOS and QNX it counts as a hook
+    wherever it runs: the calls refused from a hook, Nuv_ScreenClose among
+    them, are refused in it with their line. */
 NUV_EXPORT extern Nuv_EventVoidFunc Nuv_EventCleanup;
 /** After the screen is shown (BeOS, QNX; BeOS also after a switch). Never
     called on Linux. */
@@ -140,8 +142,9 @@ NUV_EXPORT void Nuv_HookSetEventRedraw(Nuv_EventRedrawFunc fn);
     QNX: gameMain runs on the thread "MainThread" while the calling thread runs
     the Photon event loop. BeOS: the calling thread runs the application,
     gameMain runs on "Main Thread", and the program's directory is made
-    current; a screen still open when gameMain returns is closed then (so
-    that its threads let the application quit); Nuv_Main returns 1 when the
+    current; a screen still open when gameMain returns, or when "Main
+    Thread" leaves through Nuv_ThreadExit, is closed then (so that its
+    threads let the application quit); Nuv_Main returns 1 when the
     application or "Main Thread" cannot be made. */
 NUV_EXPORT int Nuv_Main(int argc, char** argv, Nuv_GameMainFunc gameMain);
 /** For conditions the library cannot continue from: prints "ERROR: <message>"
