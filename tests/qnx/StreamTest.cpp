@@ -225,6 +225,13 @@ int CreatesAStream(int, char**) {
         PhCtlFailCall(refused, 1);
     Counter counter;
     Nuv_SoundStream* stream = Nuv_SoundStreamCreate(44100, 16, 2, Counter::Fill, &counter);
+    // A stream made plays its first block: the second is asked for once
+    // the first write has returned.
+    for (int calls = 0; stream != nullptr && calls < 2; Nuv_TimeSleepMS(1)) {
+        Nuv_LockAcquire(stream->lock);
+        calls = counter.calls;
+        Nuv_LockRelease(stream->lock);
+    }
     std::printf("stream %s\n", stream == nullptr ? "null" : "made");
     Nuv_SoundStreamDelete(stream);
     return 0;
@@ -242,8 +249,13 @@ TEST_F(QnxStream, RefusedConfigurationGivesNullWithoutEndingTheProcess) {
         {"snd_plugin_set_disable", "stream null\n", "snd_plugin_set_disable failed" + error},
         {"snd_pcm_plugin_params", "stream null\n", "snd_pcm_plugin_params failed" + error},
         {"snd_pcm_plugin_setup", "stream null\n", "snd_pcm_plugin_setup failed" + error},
-        // Prepare and status failures are reported and creation goes on.
-        {"snd_pcm_plugin_prepare", "stream made\n", "snd_pcm_plugin_prepare failed" + error},
+        // Prepare and status failures are reported and creation goes on. A
+        // channel left unprepared refuses the first block, which the stream
+        // sends again after preparing it.
+        {"snd_pcm_plugin_prepare",
+         "snd_pcm_write failed: BytesToWrite (4096) != BytesWritten (-5)\n"
+         " underrun at position 0!!!\nstream made\n",
+         "snd_pcm_plugin_prepare failed" + error},
         {"snd_pcm_plugin_status", "stream made\n", "snd_pcm_plugin_status failed" + error},
     };
     for (const Case& c : cases) {
