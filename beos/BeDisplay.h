@@ -30,6 +30,9 @@ extern int32_t quiting;
 /* A full-screen switch was asked for from the keyboard, and when. */
 extern int32_t togglefullscreen;
 extern bigtime_t lasttoggletime;
+/* A close request to either backend: noted for the quit hook at the
+   following flips; false, so that the kits leave the backend alone. */
+bool Nuv_BeQuitRequested();
 /* BeOS key code to the library's key codes. */
 extern const uint16_t Nuv_keymap[128];
 
@@ -94,6 +97,7 @@ class Nuv_BeScreen : public BWindowScreen {
   public:
     Nuv_BeScreen(const char* title, uint32 space, Nuv_ScreenDesc* desc, status_t* error);
     ~Nuv_BeScreen() override;
+    bool QuitRequested() override;
     void ScreenConnected(bool active) override;
     /* As for the window. */
     bool Ready() const;

@@ -61,6 +61,10 @@ Nuv_BeScreen::~Nuv_BeScreen() {
     desc->clipregion = nullptr;
 }
 
+bool Nuv_BeScreen::QuitRequested() {
+    return Nuv_BeQuitRequested();
+}
+
 void Nuv_BeScreen::ScreenConnected(bool active) {
     if (active) {
         graphics_card_info* card = CardInfo();

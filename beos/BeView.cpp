@@ -63,6 +63,11 @@ void DeliverButtons(uint32 buttons, uint32 before, int32_t x, int32_t y) {
 
 } // namespace
 
+bool Nuv_BeQuitRequested() {
+    __atomic_store_n(&quiting, 1, __ATOMIC_RELEASE);
+    return false;
+}
+
 const int32_t* Nuv_BeInputStop() {
     return inputStop;
 }

@@ -54,8 +54,7 @@ Nuv_BeWindow::~Nuv_BeWindow() {
 }
 
 bool Nuv_BeWindow::QuitRequested() {
-    __atomic_store_n(&quiting, 1, __ATOMIC_RELEASE);
-    return false;
+    return Nuv_BeQuitRequested();
 }
 
 void Nuv_BeWindow::WindowActivated(bool active) {

@@ -536,21 +536,30 @@ void OnQuit() {
     ++quits;
 }
 
-// The close button does not close the window: the quit hook is called at
-// the next flip, and at every flip after it.
-TEST(BeScreen, CloseButtonCallsTheQuitHookAtTheNextFlips) {
-    ExpectPlayed(Play([] {
-        Nuv_HookSetEventQuit(OnQuit);
-        GAME_CHECK(Nuv_ScreenCreate("close", 160, 100, 8));
-        Nuv_ScreenShow(true);
-        bekits_press_close_button();
-        GAME_CHECK(WaitFor([] { return quits > 0; }, true));
-        const int32_t before = quits;
-        Nuv_ScreenFlip();
-        GAME_CHECK(quits == before + 1);
-        Nuv_ScreenClose();
-        return 0;
-    }));
+// The close button does not close the window, nor a close request the
+// full-screen mode switched to: the quit hook is called at the next flip,
+// and at every flip after it.
+TEST(BeScreen, CloseRequestCallsTheQuitHookAtTheNextFlips) {
+    for (bool full : {false, true}) {
+        SCOPED_TRACE(full);
+        ExpectPlayed(Play([full] {
+            Nuv_HookSetEventQuit(OnQuit);
+            GAME_CHECK(Nuv_ScreenCreate("close", 320, 200, 8));
+            Nuv_ScreenShow(true);
+            if (full)
+                GAME_CHECK(Nuv_ScreenSetFullscreen(true));
+            bekits_press_close_button();
+            GAME_CHECK(WaitFor([] { return quits > 0; }, true));
+            const int32_t before = quits;
+            Nuv_ScreenFlip();
+            GAME_CHECK(quits == before + 1);
+            GAME_CHECK(Nuv_ScreenIsFullscreen() == full);
+            Fill(0);
+            Nuv_ScreenFlip();
+            Nuv_ScreenClose();
+            return 0;
+        }));
+    }
 }
 
 std::atomic<int32_t> inits{0};
