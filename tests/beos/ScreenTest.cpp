@@ -175,6 +175,33 @@ TEST(BeScreen, FullScreenConvertsTheWholePictureCentred) {
     }
 }
 
+// Colours set once in the window are the full-screen mode's at every
+// switch to it, and again when its workspace comes back.
+TEST(BeScreen, FullScreenShowsTheColoursSetBeforeTheSwitch) {
+    ExpectPlayed(Play([] {
+        GAME_CHECK(Nuv_ScreenCreate("colours", 320, 200, 8));
+        Nuv_ScreenShow(true);
+        SetTestPalette();
+        const auto presentsRed = [] {
+            Fill(1);
+            Nuv_ScreenFlip();
+            const Screen s = ReadBack();
+            return s.At(330, 250) == kRed;
+        };
+        for (int round = 0; round < 2; ++round) {
+            GAME_CHECK(Nuv_ScreenSetFullscreen(true));
+            GAME_CHECK(presentsRed());
+            GAME_CHECK(!Nuv_ScreenSetFullscreen(false));
+        }
+        GAME_CHECK(Nuv_ScreenSetFullscreen(true));
+        bekits_switch_workspace(1);
+        bekits_switch_workspace(0);
+        GAME_CHECK(presentsRed());
+        Nuv_ScreenClose();
+        return 0;
+    }));
+}
+
 // A game larger than its full-screen mode (700 x 500 gets 640 x 480) is
 // drawn from the top-left corner and cut at the mode's edges, never past
 // the frame buffer.

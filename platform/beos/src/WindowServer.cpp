@@ -631,7 +631,9 @@ void WindowServer::HideScreen(BWindowScreen* s) {
 }
 
 void WindowServer::ScreenColors(BWindowScreen* s) {
-    if (!s->connected)
+    // The mode is up from EnterMode on, before the connection arrives: a
+    // list set meanwhile must reach the display too.
+    if (!ScreenIsUp(s))
         return;
     uint32 palette[256];
     for (int32 i = 0; i < 256; ++i)
