@@ -187,10 +187,14 @@ BLocker& tablesLock = *new BLocker("colour tables");
 void SetPal8(Nuv_ScreenDesc* s, const Nuv_ColorEntry* colours, int32_t first, int32_t count) {
     uint8 index[256];
     BScreen screen;
-    for (int32_t i = 0; i < count; ++i)
-        if (first + i >= 0 && first + i < 256)
-            index[first + i] = screen.IndexForColor(uint8(colours[i].red), uint8(colours[i].green),
-                                                    uint8(colours[i].blue), 255);
+    for (int32_t i = 0; i < count; ++i) {
+        if (first + i < 0 || first + i > 255)
+            continue;
+        const Nuv_ColorEntry& c = colours[i];
+        index[first + i] = screen.IndexForColor(uint8(Nuv_ColorComponent(c.red)),
+                                                uint8(Nuv_ColorComponent(c.green)),
+                                                uint8(Nuv_ColorComponent(c.blue)), 255);
+    }
     tablesLock.Lock();
     for (int32_t i = 0; i < count; ++i)
         if (first + i >= 0 && first + i < 256)
@@ -207,15 +211,12 @@ void LoadColors(const Nuv_ColorEntry* colours, int32_t first, int32_t count) {
     rgb_color list[256];
     tablesLock.Lock();
     Nuv_ScreenFillColorTables(colours, first, count);
+    // The mode gets the tables' colours, clamped as they are.
     for (int32_t i = 0; screen && i < 256; ++i)
         list[i] = {uint8(s->pal32[i] >> 16), uint8(s->pal32[i] >> 8), uint8(s->pal32[i]), 255};
     tablesLock.Unlock();
     if (!screen)
         return;
-    for (int32_t i = 0; i < count; ++i)
-        if (first + i >= 0 && first + i < 256)
-            list[first + i] = {uint8(colours[i].red), uint8(colours[i].green),
-                               uint8(colours[i].blue), 255};
     screen->SetColorList(list, 0, 255);
 }
 

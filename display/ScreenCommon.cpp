@@ -1,6 +1,5 @@
 #include "display/ScreenCommon.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <new>
@@ -16,11 +15,6 @@ const int32_t Nuv_SpaceWidths[4] = {320, 640, 800, 1024};
 const int32_t Nuv_SpaceHeights[4] = {240, 480, 600, 768};
 
 namespace {
-
-// Components outside 0-255 would spill into the neighbouring channels.
-int32_t Component(int32_t value) {
-    return std::min(std::max(value, 0), 255);
-}
 
 // The rectangles hooks marked since the last presentation, newest first.
 struct HookRect {
@@ -94,8 +88,9 @@ void Nuv_ScreenFillColorTables(const Nuv_ColorEntry* colours, int32_t first, int
         if (n < 0 || n > 255) {
             continue;
         }
-        const int32_t r = Component(colours[i].red), g = Component(colours[i].green),
-                      b = Component(colours[i].blue);
+        const int32_t r = Nuv_ColorComponent(colours[i].red),
+                      g = Nuv_ColorComponent(colours[i].green),
+                      b = Nuv_ColorComponent(colours[i].blue);
         s->pal32[n] = static_cast<uint32_t>(r << 16 | g << 8 | b);
         s->pal16[n] = static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
         s->pal15[n] = static_cast<uint16_t>((r >> 3) << 10 | (g >> 3) << 5 | (b >> 3));

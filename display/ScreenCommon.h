@@ -4,9 +4,16 @@
 // The part of the screen API that every deliverable shares; each
 // deliverable's own screen code does the rest.
 
+#include <algorithm>
 #include <cstdint>
 
 #include "NuvLib/Screen.h"
+
+// A colour component as every palette and table takes it: values outside
+// 0-255 are 0 or 255 (a fade computed without clamping), never wrapped.
+inline int32_t Nuv_ColorComponent(int32_t value) {
+    return std::min(std::max(value, 0), 255);
+}
 
 // pal32, pal16 and pal15 for colour indices first to first + count - 1 of
 // the screen's record (components clamped to 0-255; indices outside the

@@ -202,6 +202,40 @@ TEST(BeScreen, FullScreenShowsTheColoursSetBeforeTheSwitch) {
     }));
 }
 
+// Components outside 0-255 are taken as 0 or 255 by the 8-bit window's
+// system-palette indices and by the full-screen mode's palette alike.
+TEST(BeScreen, ColourComponentsOutsideTheRangeAreClamped) {
+    const struct {
+        bool full;
+        int32_t desktopDepth, x, top, bottom; // screen pixels in the picture's halves
+    } cases[] = {{false, 8, kLeft + 80, kTop + 10, kTop + 90}, {true, 32, 320, 150, 330}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.full);
+        ExpectPlayed(Play(
+            [c] {
+                Nuv_ScreenSetFullscreen(c.full);
+                GAME_CHECK(Nuv_ScreenCreate("clamped", 160, 100, 8));
+                Nuv_ScreenShow(true);
+                GAME_CHECK(WaitFor(Connected));
+                const Nuv_ColorEntry colours[2] = {{255, 1080, 255}, {-300, 256, -1}};
+                Nuv_ScreenSetColorList(colours, 1, 2, 0);
+                Nuv_BackBufferDesc bb;
+                Nuv_ScreenGetBackBuffer(&bb);
+                for (int32_t y = 0; y < bb.height; ++y)
+                    std::memset(bb.buffer + y * bb.pitch, y < 50 ? 1 : 2, size_t(bb.width));
+                Nuv_ScreenAddModifiedRect(-1, 0, 0, 0);
+                Nuv_ScreenReleaseBackBuffer();
+                Nuv_ScreenFlip();
+                const Screen s = ReadBack();
+                GAME_CHECK(s.At(c.x, c.top) == 0xffffff);
+                GAME_CHECK(s.At(c.x, c.bottom) == kGreen);
+                Nuv_ScreenClose();
+                return 0;
+            },
+            c.desktopDepth));
+    }
+}
+
 // A game larger than its full-screen mode (700 x 500 gets 640 x 480) is
 // drawn from the top-left corner and cut at the mode's edges, never past
 // the frame buffer.
