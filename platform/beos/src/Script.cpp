@@ -12,11 +12,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
+#include <new>
 #include <sstream>
 #include <string>
 #include <thread>
 
+#include <pthread.h>
+
 #include "BeKitsControl.h"
+#include "Layer.h"
 #include "WindowServer.h"
 
 namespace {
@@ -84,17 +89,34 @@ void RunLine(const std::string& line) {
     }
 }
 
+void* RunScript(void* argument) {
+    std::unique_ptr<std::string> path(static_cast<std::string*>(argument));
+    std::ifstream script(*path);
+    if (!script)
+        std::fprintf(stderr, "bekits: cannot read script %s\n", path->c_str());
+    for (std::string line; std::getline(script, line);)
+        RunLine(line);
+    return nullptr;
+}
+
 } // namespace
 
+// A POSIX thread, so that a system without room for it leaves the program
+// running unscripted instead of throwing out of the first window call.
 void WindowServer::StartScript() {
     const char* file = std::getenv("BEKITS_SCRIPT");
     if (!file || !*file)
         return;
-    std::thread([path = std::string(file)] {
-        std::ifstream script(path);
-        if (!script)
-            std::fprintf(stderr, "bekits: cannot read script %s\n", path.c_str());
-        for (std::string line; std::getline(script, line);)
-            RunLine(line);
-    }).detach();
+    auto* path = new (std::nothrow) std::string;
+    const bool copied = path != nullptr && bekits::NoThrow(false, [&] {
+                            path->assign(file);
+                            return true;
+                        });
+    pthread_t thread;
+    if (copied && pthread_create(&thread, nullptr, RunScript, path) == 0) {
+        pthread_detach(thread);
+        return;
+    }
+    delete path;
+    std::fprintf(stderr, "bekits: the scripted user cannot start its thread\n");
 }
