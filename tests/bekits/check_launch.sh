@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# check_launch.sh LAUNCHER: a program started by the launcher finds itself
-# in /boot/apps, its volume at /NAME and its settings written to the root's
-# boot/, with the current directory it was started in.
+# check_launch.sh LAUNCHER INSTALLED-GAME: a program started by the launcher
+# finds itself in /boot/apps, its volume at /NAME and its settings written to
+# the root's boot/, with the current directory it was started in; an
+# installed game finds its libraries through its $ORIGIN run path.
 set -euo pipefail
 launcher=$1
+installed=$2
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 mkdir -p "$dir/root/GAMECD" "$dir/bin"
@@ -25,3 +27,5 @@ fi
 [ "$(cat "$dir/root/boot/home/prefs")" = saved ]
 # Without a root it says how it is used.
 ! BEKITS_ROOT='' "$launcher" "$dir/bin/game" -c true 2>/dev/null
+# Only the game's own directory is in /boot/apps; its ../lib is found still.
+[ "$("$launcher" --root "$dir/root" "$installed")" = "found its library" ]
