@@ -1,13 +1,14 @@
 // Memory that runs out inside a kit call: the call reports failure as the
 // documented call does (B_NO_MEMORY, a null bitmap, an unusable entry) and
 // nothing is thrown out of the kits. A BeOS program makes calls of the
-// kernel, support, application, storage, translation and game-sound kits
-// in a child, once with the Nth allocation failing for each N.
+// kernel, support, application, storage, translation, game-sound and
+// interface kits in a child, once with the Nth allocation failing for each N.
 
 #include <Alert.h>
 #include <Application.h>
 #include <BeKitsControl.h>
 #include <Bitmap.h>
+#include <DirectWindow.h>
 #include <Directory.h>
 #include <Entry.h>
 #include <List.h>
@@ -16,7 +17,9 @@
 #include <Path.h>
 #include <StreamingGameSound.h>
 #include <TranslationUtils.h>
+#include <View.h>
 #include <VolumeRoster.h>
+#include <WindowScreen.h>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +60,8 @@ int Steps() {
         return 3;
     bekits_set_sound_capture((root + "/out.wav").c_str());
     bekits_alert_choose(0);
+    // The window server, another program on BeOS, is up before the sweep.
+    bekits_set_desktop_mode(320, 240, 32);
     std::printf("start\n");
     nuv_test::FailAllocation(failAt, Kits);
 
@@ -124,6 +129,35 @@ int Steps() {
     delete sound;
     delete_sem(sem);
 
+    step = "BDirectWindow";
+    auto* window = new (std::nothrow) BDirectWindow(BRect(10, 10, 109, 89), "window",
+                                                    B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
+    if (window != nullptr) {
+        auto* view = new (std::nothrow) BView(BRect(0, 0, 99, 79), "view", 0, 0);
+        if (view != nullptr)
+            window->AddChild(view);
+        if (view != nullptr && view->Window() == nullptr)
+            delete view;
+        window->Show();
+        window->Lock();
+        window->MoveTo(20, 20);
+        window->ResizeTo(120, 90);
+        window->SetTitle("moved");
+        window->Unlock();
+        window->Sync();
+        window->Lock();
+        window->Quit();
+    }
+    step = "BWindowScreen";
+    status_t error;
+    auto* screen = new (std::nothrow) BWindowScreen("screen", B_8_BIT_640x480, &error);
+    if (screen != nullptr) {
+        screen->Show();
+        screen->Sync();
+        screen->Lock();
+        screen->Quit();
+    }
+
     step = "BAlert";
     auto* alert = new (std::nothrow) BAlert("", "out of memory?", "OK");
     if (alert != nullptr)
@@ -176,6 +210,21 @@ TEST(KitsNoMemory, EveryCallSurvivesAnyFailedAllocation) {
         EXPECT_EQ(child.status, 0) << child.out;
         EXPECT_NE(child.out.find("done "), std::string::npos) << child.out;
     }
+}
+
+// As without its thread, a program whose window server has no memory to
+// start cannot go on: it ends with a line.
+TEST(KitsNoMemory, AWindowServerWithoutMemoryEndsTheProgramWithALine) {
+    if (!nuv_test::kAllocationFailures)
+        GTEST_SKIP() << "the sanitizer's allocator cannot be made to fail";
+    auto child = nuv_test::RunInChild([] {
+        nuv_test::FailAllocation(1, Kits);
+        bekits_set_desktop_mode(320, 240, 32);
+        return 0;
+    });
+    EXPECT_TRUE(child.exited);
+    EXPECT_EQ(child.status, 1);
+    EXPECT_EQ(child.err, "bekits: the window server has no memory to start\n");
 }
 
 } // namespace

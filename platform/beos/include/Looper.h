@@ -60,6 +60,8 @@ class BEKITS_EXPORT BLooper {
     void EndLoop();
     /* The thread the loop runs on. */
     void SetThread(thread_id loopThread);
+    /* False when there was no memory for the message queue. */
+    bool TakesMessages() const { return queue != nullptr; }
 
   private:
     static int32 sLoop(void* looper);

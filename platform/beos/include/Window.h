@@ -13,7 +13,7 @@
    the window, need the window locked: called without the lock they stop in
    the debugger and do nothing. */
 
-#include <deque>
+#include <list>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -83,7 +83,7 @@ class BEKITS_EXPORT BWindow : public BLooper {
     bool running;
     bool hidden; // as the application last asked, before the server's answer
     std::mutex callLock;
-    std::deque<std::function<void()>> calls;
+    std::list<std::function<void()>> calls; // a list: made empty without memory
     // Kept by the window server, under its state lock.
     std::vector<BView*> children;
     clipping_rect content;

@@ -81,12 +81,17 @@ BWindowScreen::BWindowScreen(const char* title, uint32 space, status_t* error, b
       modeDepth(ModeOf(space).depth), card{}, connected(false) {
     card.version = 2;
     std::memcpy(card.rgba_order, "bgra", 4);
-    WindowServer::Get().Run([this] { fullScreen = true; });
+    bool marked = false;
+    WindowServer::Get().Run([this, &marked] { fullScreen = marked = true; });
     // Until the application sets its colours, a grey ramp.
     for (int32 i = 0; i < 256; ++i)
         colors[i] = {uint8(i), uint8(i), uint8(i), 255};
+    // Without memory for its messages or its mode the screen would never
+    // connect.
     if (error != nullptr)
-        *error = ModeOf(space).space != 0 ? B_OK : B_BAD_VALUE;
+        *error = ModeOf(space).space == 0      ? B_BAD_VALUE
+                 : !marked || !TakesMessages() ? B_NO_MEMORY
+                                               : B_OK;
 }
 
 BWindowScreen::~BWindowScreen() {

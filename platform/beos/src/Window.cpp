@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "Application.h"
+#include "Layer.h"
 #include "View.h"
 #include "Window.h"
 #include "WindowServer.h"
@@ -117,8 +118,12 @@ void BWindow::AddChild(BView* view) {
     if (!CheckLock("BWindow::AddChild"))
         return;
     std::lock_guard<std::recursive_mutex> guard(WindowServer::Get().State());
-    children.push_back(view);
-    view->window = this;
+    // Without memory the view stays out of the window.
+    if (bekits::NoThrow(false, [&] {
+            children.push_back(view);
+            return true;
+        }))
+        view->window = this;
 }
 
 bool BWindow::RemoveChild(BView* view) {
@@ -207,8 +212,13 @@ bool BWindow::QuitRequested() {
 
 void BWindow::PostCall(std::function<void()> fn) {
     {
+        // A call there is no memory for is not made.
         std::lock_guard<std::mutex> guard(callLock);
-        calls.push_back(std::move(fn));
+        if (!bekits::NoThrow(false, [&] {
+                calls.push_back(std::move(fn));
+                return true;
+            }))
+            return;
     }
     PostMessage(kWindowCall);
 }

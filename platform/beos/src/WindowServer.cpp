@@ -1,6 +1,7 @@
 #include "WindowServer.h"
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -175,7 +176,13 @@ void DeliverInput(const nuv_desktop::InputEvent& event, void*) {
 
 WindowServer& WindowServer::Get() {
     // Lives until the process ends: windows may outlast static destructors.
-    static WindowServer* server = new WindowServer;
+    // Without memory for it, as without its thread, the program cannot go on.
+    static WindowServer* server =
+        bekits::NoThrow<WindowServer*>(nullptr, [] { return new WindowServer; });
+    if (server == nullptr) {
+        std::fprintf(stderr, "bekits: the window server has no memory to start\n");
+        std::_Exit(1);
+    }
     return *server;
 }
 
@@ -217,7 +224,10 @@ void WindowServer::Loop() {
         {
             std::unique_lock<std::recursive_mutex> guard(state);
             serving = &guard;
-            (*request->fn)();
+            bekits::NoThrow(false, [&] {
+                (*request->fn)();
+                return true;
+            });
             serving = nullptr;
         }
         if (request->posted) {
@@ -230,7 +240,7 @@ void WindowServer::Loop() {
     }
 }
 
-void WindowServer::Run(const std::function<void()>& fn) {
+void WindowServer::RunFunction(const std::function<void()>& fn) {
     if (pthread_equal(pthread_self(), thread)) {
         fn();
         return;
@@ -242,11 +252,12 @@ void WindowServer::Run(const std::function<void()>& fn) {
     queueChanged.wait(guard, [&] { return request.done; });
 }
 
-void WindowServer::Post(std::function<void()> fn) {
-    auto* request = new Request{nullptr, false, true, std::move(fn)};
+void WindowServer::PostFunction(std::function<void()> fn) {
+    std::unique_ptr<Request> request(new Request{nullptr, false, true, std::move(fn)});
     request->fn = &request->own;
     std::lock_guard<std::mutex> guard(queueLock);
-    queue.push_back(request);
+    queue.push_back(request.get());
+    request.release();
     queueChanged.notify_all();
 }
 

@@ -24,9 +24,11 @@
 #include <functional>
 #include <mutex>
 #include <pthread.h>
+#include <utility>
 #include <vector>
 
 #include "DirectWindow.h"
+#include "Layer.h"
 #include "View.h"
 #include "Window.h"
 #include "WindowScreen.h"
@@ -38,10 +40,21 @@ class WindowServer {
     static WindowServer& Get();
 
     // Runs fn on the server's thread with the state lock held and waits for
-    // it; on the server's thread it runs at once.
-    void Run(const std::function<void()>& fn);
+    // it; on the server's thread it runs at once. A change the server has no
+    // memory for is left undone, as is what remains of it.
+    template <typename Fn> void Run(Fn&& fn) noexcept {
+        bekits::NoThrow(false, [&] {
+            RunFunction(std::function<void()>(std::forward<Fn>(fn)));
+            return true;
+        });
+    }
     // Queues fn for the server's thread and returns at once.
-    void Post(std::function<void()> fn);
+    template <typename Fn> void Post(Fn&& fn) noexcept {
+        bekits::NoThrow(false, [&] {
+            PostFunction(std::function<void()>(std::forward<Fn>(fn)));
+            return true;
+        });
+    }
     // The state lock, for reading server state from other threads.
     std::recursive_mutex& State() { return state; }
 
@@ -74,6 +87,8 @@ class WindowServer {
 
   private:
     WindowServer();
+    void RunFunction(const std::function<void()>& fn);
+    void PostFunction(std::function<void()> fn);
     void Loop();
     static void* sLoop(void* server);
     void EnsureDesktop();
