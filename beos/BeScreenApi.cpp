@@ -89,7 +89,7 @@ void* CreateBackend(Nuv_ScreenDesc* s) {
         Nuv_StoreShared(s->d_scale, Nuv_BeFullScale(s->width, s->height));
         status_t status;
         auto* screen = new (std::nothrow) Nuv_BeScreen(s->title, uint32(s->mode), s, &status);
-        if (screen && !screen->Ready()) {
+        if (screen && (status != B_OK || !screen->Ready())) {
             Nuv_BeCloseWindow(screen, true);
             screen = nullptr;
         }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "BeGame.h"
 #include "ScreenGame.h"
@@ -143,18 +144,24 @@ bool Ours(const Dl_info& caller) {
     return caller.dli_fname && std::strstr(caller.dli_fname, "libNuvLib_BeOS");
 }
 
-// Whichever of the library's allocations fails while a window or a full
-// screen is made, creation gives a working screen, or one line and false
-// with no screen; the game goes on either way.
+bool OursOrTheKits(const Dl_info& caller) {
+    return Ours(caller) || (caller.dli_fname && (std::strstr(caller.dli_fname, "libbekits") ||
+                                                 std::strstr(caller.dli_fname, "libstdc++")));
+}
+
+// Whichever of the library's (or the kits') allocations fails while a window
+// or a full screen is made, creation gives a working screen, or one line and
+// false with no screen; the game goes on either way.
 TEST(BeFailure, ScreenSurvivesAnyFailedAllocation) {
     if (!kAllocationFailures)
         GTEST_SKIP() << "the sanitizer's allocator cannot be made to fail";
-    for (bool full : {false, true}) {
-        SCOPED_TRACE(full);
-        const auto game = [full](long n) {
-            return [full, n] {
+    for (auto [full, filter] : {std::pair{false, Ours}, std::pair{true, Ours},
+                                std::pair{false, OursOrTheKits}, std::pair{true, OursOrTheKits}}) {
+        SCOPED_TRACE(testing::Message() << full << (filter == Ours ? " ours" : " with the kits'"));
+        const auto game = [full = full, filter = filter](long n) {
+            return [full, filter, n] {
                 Nuv_ScreenSetFullscreen(full);
-                FailAllocation(n, Ours);
+                FailAllocation(n, filter);
                 const bool created = Nuv_ScreenCreate("short", 160, 100, 8);
                 const long counted = AllocationsSinceArmed();
                 FailAllocation(0);
