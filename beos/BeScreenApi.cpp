@@ -583,8 +583,19 @@ void Nuv_ScreenSetScale(int32_t scale) {
         Nuv_StoreShared(s->d_height, s->height * scale);
         window->Unlock();
     }
-    if (!Hold(s, Nuv_BeInputStop()))
+    const int32_t* stop = Nuv_BeInputStop();
+    if (!stop && Nuv_InHookThread()) {
+        // A redraw hook, on the window's thread: the game may hold the back
+        // buffer while it waits for that thread (closing the window, say),
+        // so there is no waiting here. The picture is presented now if the
+        // back buffer is free, otherwise at the game's next flip.
+        if (!s->bitmaplock->LockWithin(0)) {
+            Nuv_ScreenAddModifiedRect(-1, 0, 0, 0);
+            return;
+        }
+    } else if (!Hold(s, stop)) {
         return;
+    }
     PresentWholeHeld(s);
     s->bitmaplock->Release();
 }

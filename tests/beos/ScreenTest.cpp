@@ -487,6 +487,33 @@ void OnRedrawRecord(Nuv_RectStruct* r) {
     redraws.push_back(*r);
 }
 
+// A redraw hook that scales the window while the game holds the back
+// buffer: the game can still close the window, which waits for the thread
+// running that hook.
+std::atomic<int32_t> scaledRedraws{0};
+
+void OnRedrawScales(Nuv_RectStruct*) {
+    Nuv_ScreenSetScale(2);
+    ++scaledRedraws;
+}
+
+TEST(BeScreen, RedrawHookScalesWhileTheGameHoldsTheBackBuffer) {
+    ExpectPlayed(Play([] {
+        GAME_CHECK(Nuv_ScreenCreate("redraw scales", 160, 100, 8));
+        Nuv_ScreenShow(true);
+        GAME_CHECK(WaitFor(Connected));
+        const int32_t cover = bekits_open_cover(0, 0, 300, 300, kBlue);
+        Nuv_BackBufferDesc bb;
+        GAME_CHECK(Nuv_ScreenGetBackBuffer(&bb));
+        Nuv_HookSetEventRedraw(OnRedrawScales);
+        bekits_move_cover(cover, 500, 400);
+        GAME_CHECK(WaitFor([] { return Nuv_ScreenLoadField(&Nuv_Screen->d_width) == 320; }));
+        Nuv_ScreenClose();
+        bekits_close_cover(cover);
+        return 0;
+    }));
+}
+
 // In full screen the redraw hook is asked for the picture's pixels under
 // the update, the picture being centred in the mode; an update of the
 // border around it asks for nothing.
