@@ -218,6 +218,25 @@ TEST_F(KitsWindow, MovedDirectWindowIsResetWhereItNowLies) {
     w->Quit();
 }
 
+// Views follow a resize when it is made, not when the server carries it
+// out: a view added after the resize keeps the size it was given.
+TEST_F(KitsWindow, ViewsFollowAResizeAtOnce) {
+    auto* w = new BWindow(BRect(0, 0, 99, 99), "resized", B_TITLED_WINDOW, 0);
+    auto* before = new BView(BRect(0, 0, 99, 99), "before", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+    w->AddChild(before);
+    w->MoveTo(20, 20);
+    w->ResizeTo(319, 199);
+    auto* after = new BView(BRect(0, 0, 319, 199), "after", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+    w->AddChild(after);
+    w->Sync();
+    for (BView* view : {before, after}) {
+        const BRect bounds = view->Bounds();
+        EXPECT_EQ(bounds.right, 319);
+        EXPECT_EQ(bounds.bottom, 199);
+    }
+    w->Quit();
+}
+
 // A call that needs the window's lock, made without it, stops in the
 // debugger and changes nothing.
 TEST_F(KitsWindow, CallsThatNeedTheLockAreRefusedWithoutIt) {

@@ -444,6 +444,52 @@ TEST(BeScreen, PointerAndButtonsInBackBufferPixels) {
     }));
 }
 
+// A button pressed and released outside the window, within twice its size,
+// reaches no hook, one pressed inside does, also when the window server
+// was busy (another application's window moving) while the window was
+// made. Each tap of a key spans two polls of the input thread, one of
+// which reads the pointer.
+TEST(BeScreen, ButtonsOutsideANewWindowStayUnreported) {
+    ExpectPlayed(Play([] {
+        Nuv_HookSetEventMouseMove(OnMove);
+        Nuv_HookSetEventMouseButton(OnButton);
+        for (int32_t round = 0; round < 5; ++round) {
+            const int32_t cover = bekits_open_cover(600, 400, 699, 499, kBlue);
+            std::atomic<bool> made{false};
+            std::thread other([&] {
+                for (int32_t i = 0; !made; ++i)
+                    bekits_move_cover(cover, 600 + i % 50, 400);
+            });
+            const bool created = Nuv_ScreenCreate("outside", 320, 200, 8);
+            made = true;
+            other.join();
+            bekits_close_cover(cover);
+            GAME_CHECK(created);
+            Nuv_ScreenShow(true);
+            bekits_move_pointer(400, 300);
+            bekits_set_buttons(1);
+            GAME_CHECK(Tap(0x3c));
+            bekits_set_buttons(0);
+            GAME_CHECK(Tap(0x3c));
+            bekits_move_pointer(kLeft + 10, kTop + 20 + round);
+            GAME_CHECK(WaitFor([] { return MouseSeen(1); }));
+            bekits_set_buttons(1);
+            GAME_CHECK(WaitFor([] { return MouseSeen(2); }));
+            bekits_set_buttons(0);
+            GAME_CHECK(WaitFor([] { return MouseSeen(3); }));
+            Nuv_ScreenClose();
+            std::lock_guard<std::mutex> guard(mouseLock);
+            const int32_t y = 20 + round;
+            const MouseEvent want[] = {{10, y, -1, 0}, {10, y, 0, 1}, {10, y, 0, 0}};
+            GAME_CHECK(mouse.size() == 3);
+            for (size_t i = 0; i < 3; ++i)
+                GAME_CHECK(std::memcmp(&mouse[i], &want[i], sizeof(MouseEvent)) == 0);
+            mouse.clear();
+        }
+        return 0;
+    }));
+}
+
 // In full screen the pointer reports the pixels of the centred picture,
 // motion and buttons alike, and is held inside the picture.
 TEST(BeScreen, FullScreenPointerInPicturePixels) {

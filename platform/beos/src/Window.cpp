@@ -177,8 +177,16 @@ void BWindow::ResizeTo(float width, float height) {
         return;
     WindowServer& server = WindowServer::Get();
     std::lock_guard<std::recursive_mutex> guard(server.State());
+    const float dw = float(int32(width)) - frame.Width(),
+                dh = float(int32(height)) - frame.Height();
     frame.right = frame.left + float(int32(width));
     frame.bottom = frame.top + float(int32(height));
+    // The views follow all sides at once, not when the server places the
+    // window: one added after this call is already of the new size.
+    for (BView* view : children) {
+        view->frame.right += dw;
+        view->frame.bottom += dh;
+    }
     const clipping_rect placed = ContentOf(frame);
     server.Post([this, &server, placed] { server.PlaceWindow(this, placed); });
 }

@@ -554,17 +554,7 @@ void WindowServer::TitleChanged() {
 }
 
 void WindowServer::PlaceWindow(BWindow* window, clipping_rect content) {
-    const int32 dw =
-        (content.right - content.left) - (window->content.right - window->content.left);
-    const int32 dh =
-        (content.bottom - content.top) - (window->content.bottom - window->content.top);
     window->content = content;
-    // Views follow all sides of the window.
-    for (int32 c = 0; c < window->CountChildren(); ++c) {
-        BView* view = window->ChildAt(c);
-        view->frame.right += float(dw);
-        view->frame.bottom += float(dh);
-    }
     if (!window->shown)
         return;
     // A moved or resized direct window starts over with nothing visible, so
