@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <OS.h>
+
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <new>
 #include <string>
 #include <utility>
@@ -32,6 +36,19 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     return AllocationFails(__builtin_return_address(0)) ? nullptr : __libc_malloc(size ? size : 1);
 }
 #endif
+
+// The library's semaphores are made through this definition: the one
+// named failingSem cannot be made.
+std::atomic<const char*> failingSem{nullptr};
+
+extern "C" sem_id create_sem(int32 count, const char* name) {
+    using Create = sem_id (*)(int32, const char*);
+    static const auto kits = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "create_sem"));
+    const char* failing = failingSem.load();
+    if (failing && name && std::strcmp(name, failing) == 0)
+        return B_NO_MEMORY;
+    return kits(count, name);
+}
 
 namespace {
 
@@ -73,18 +90,27 @@ TEST(BeFailure, BadSizesAreRefused) {
         EXPECT_TRUE(Has(r.out, line)) << line << r.out;
 }
 
-// A screen semaphore that cannot be made ("Bitmap sem", the first) refuses
-// the screen, with the blitter and without; the game can then go on
-// without one.
+// Each screen semaphore that cannot be made refuses the screen, in a
+// window with the blitter and without, and in full screen; the game can
+// then go on without one.
 TEST(BeFailure, ScreenSemaphoreThatCannotBeMadeRefusesTheScreen) {
-    for (bool blitter : {true, false}) {
-        SCOPED_TRACE(blitter);
-        const ChildResult r = Play([blitter] {
-            Nuv_ScreenSetMultithreaded(blitter);
-            bekits_fail_sems(1);
-            if (Nuv_ScreenCreate("no sem", 160, 100, 8) || Nuv_Screen)
-                return 10;
-            return 0;
+    const struct {
+        const char* name;
+        bool blitter, full;
+    } cases[] = {{"Bitmap sem", true, false},
+                 {"Bitmap sem", false, false},
+                 {"Start Blit sem", true, false},
+                 {"Blit Done Sem", true, false},
+                 {"Direct Drawing Semaphore", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " blitter " << c.blitter);
+        const ChildResult r = Play([c] {
+            Nuv_ScreenSetMultithreaded(c.blitter);
+            Nuv_ScreenSetFullscreen(c.full);
+            failingSem = c.name;
+            const bool made = Nuv_ScreenCreate("no sem", 160, 100, 8);
+            failingSem = nullptr;
+            return made || Nuv_Screen ? 10 : 0;
         });
         EXPECT_TRUE(r.exited && r.status == 0) << r.out << r.err;
         EXPECT_TRUE(Has(r.out, "Nuv_ScreenCreate: Failed\n")) << r.out;
