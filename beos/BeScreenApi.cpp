@@ -154,7 +154,7 @@ bool GameHolds(Nuv_ScreenDesc* s) {
 // Presents the whole back buffer at once, without pacing, with the display
 // buffer held; the caller holds bitmaplock.
 void PresentWholeHeld(Nuv_ScreenDesc* s) {
-    Nuv_ScreenAddModifiedRect(0, 0, s->width, s->height);
+    s->region->AddRect(0, 0, s->width, s->height);
     if (Nuv_ScreenDirectGetBuffer()) {
         Nuv_ScreenDirectBlit(0);
         Nuv_ScreenDirectReleaseBuffer();
@@ -291,7 +291,7 @@ int32_t Nuv_ScreenDirectBlit(int32_t pace) {
         // The mode came back cleared (from another workspace, say): all of
         // the picture is presented again.
         if (Nuv_BeScreen* screen = FullScreen(s); screen && screen->TakeCleared())
-            Nuv_ScreenAddModifiedRect(0, 0, s->width, s->height);
+            s->region->AddRect(0, 0, s->width, s->height);
         const int32_t scale = Nuv_LoadShared(s->d_scale);
         if (scale != 1 && s->d_depth == 8 && Full()) {
             if (s->d_buffer)

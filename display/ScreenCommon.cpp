@@ -25,6 +25,15 @@ std::atomic<HookRect*> hookRects{nullptr};
 
 std::atomic<bool> inQuitHook{false};
 
+bool MarksWaitOutsideTheHold(const Nuv_ScreenDesc* s) {
+#if NUV_FOR_LINUX || NUV_FOR_BEOS
+    return s->bitmaplock && Nuv_LoadShared(s->locked) == 0;
+#else
+    (void)s;
+    return false;
+#endif
+}
+
 } // namespace
 
 bool Nuv_ScreenRefusedInHook(const char* function) {
@@ -108,8 +117,10 @@ void Nuv_ScreenAddModifiedRect(int32_t left, int32_t top, int32_t right, int32_t
         bottom = s->height;
     }
     // A hook's mark must not touch the region the game's thread presents
-    // from: it waits in a list of its own, pushed without a lock.
-    if (Nuv_InHookThread()) {
+    // from: it waits in a list of its own, pushed without a lock. So does a
+    // game's mark made outside its hold of the back buffer where other
+    // threads present under bitmaplock (the BeOS blitter and scale key).
+    if (Nuv_InHookThread() || MarksWaitOutsideTheHold(s)) {
         if (HookRect* mark = new (std::nothrow) HookRect{{left, top, right, bottom}, nullptr}) {
             mark->next = hookRects.load(std::memory_order_relaxed);
             while (!hookRects.compare_exchange_weak(mark->next, mark, std::memory_order_release,

@@ -193,10 +193,11 @@ NUV_EXPORT void Nuv_ScreenReleaseBackBuffer(void);
     next flip; left = -1 marks the whole back buffer and the other arguments
     are ignored. Rectangles are kept unchanged, neither merged nor clipped;
     while frames are skipped they accumulate. A hook may mark: its
-    rectangles wait for the game's next flip. BeOS: the game's thread marks
-    while it holds the back buffer (between Nuv_ScreenGetBackBuffer and
-    Nuv_ScreenReleaseBackBuffer): "Blitter Thread" and a scale change on
-    "MouseThread" present from the rectangles under that hold. */
+    rectangles wait for the game's next flip. BeOS: so do the game's marks
+    made outside its hold of the back buffer (between
+    Nuv_ScreenGetBackBuffer and Nuv_ScreenReleaseBackBuffer), since
+    "Blitter Thread" and a scale change on "MouseThread" present from the
+    rectangles under that hold. */
 NUV_EXPORT void Nuv_ScreenAddModifiedRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
 /** Replaces the back buffer: the screen frees the current one and takes
     ownership of buffer, a block from malloc (freed when replaced or when the

@@ -152,6 +152,48 @@ TEST(BeHooks, MarksFromAMoveHookArePresented) {
     EXPECT_TRUE(r.exited && r.status == 0) << r.out << r.err;
 }
 
+// A game that marks without holding the back buffer, as a Linux game may,
+// while "Blitter Thread" presents and keypad + changes the scale on
+// "MouseThread": its marks reach the frame buffer at its next flip.
+TEST(BeHooks, MarksOutsideTheHoldArePresented) {
+    ChildResult r = Play([] {
+        GAME_CHECK(Nuv_ScreenCreate("loose marks", 160, 100, 8));
+        SetTestPalette();
+        Nuv_ScreenShow(true);
+        GAME_CHECK(WaitFor(Connected));
+        Nuv_ScreenSetMaxFPS(0);
+        // Marks and flips until the input thread has seen keypad + held or
+        // let go (a press changes the scale).
+        int32_t row = 0;
+        const auto markUntil = [&row](bool held) {
+            for (int i = 0; i < 100000 && SeenHeld(0x3a) != held; ++i) {
+                for (int32_t x = 0; x < 160; x += 20)
+                    Nuv_ScreenAddModifiedRect(x, row, x + 9, row);
+                row = (row + 1) % 100;
+                Nuv_ScreenFlip();
+            }
+            return SeenHeld(0x3a) == held;
+        };
+        for (int press = 0; press < 4; ++press) {
+            bekits_press_key(0x3a);
+            GAME_CHECK(markUntil(true));
+            bekits_release_key(0x3a);
+            GAME_CHECK(markUntil(false));
+        }
+        Nuv_ScreenSetScale(1);
+        Fill(0, 0, 0, 0, 0);
+        Nuv_ScreenFlip();
+        Fill(2, 0, 0, 0, 0);
+        Nuv_ScreenAddModifiedRect(10, 10, 19, 19);
+        Nuv_ScreenFlip();
+        const Screen s = ReadBack();
+        GAME_CHECK(s.At(kLeft + 15, kTop + 15) == kGreen && s.At(kLeft + 40, kTop + 40) != kGreen);
+        Nuv_ScreenClose();
+        return 0;
+    });
+    EXPECT_TRUE(r.exited && r.status == 0) << r.out << r.err;
+}
+
 std::atomic<int32_t> quits{0};
 
 // The quit hook shows a last frame: its flip presents and does not call
