@@ -1,12 +1,15 @@
 // The file system a BeOS program meets once the kits' root is entered: the
 // boot volume at /boot and mounted volumes at their paths for the C
 // library's own file calls, the host's other top-level entries unchanged,
-// and the Storage Kit's volume roster naming the same volumes.
+// and the Storage Kit's volume roster naming the same volumes; the
+// application's own file and process as GetAppInfo tells them.
 
+#include <Application.h>
 #include <BeKitsControl.h>
 #include <Directory.h>
 #include <Entry.h>
 #include <Path.h>
+#include <Roster.h>
 #include <VolumeRoster.h>
 
 #include <gtest/gtest.h>
@@ -110,6 +113,24 @@ TEST_F(FileSystemTest, VolumesNeedATopLevelPathOfTheirOwn) {
         std::printf("again %d\n", bekits_enter_root("/tmp") == B_NOT_ALLOWED);
     });
     EXPECT_EQ(out, "CD 1\n/ 1\n/a/b 1\n/boot 1\n/usr 1\n/CD 1\n/CD 1\nagain 1\n");
+}
+
+TEST(AppInfo, NamesTheProgramFileAndItsProcess) {
+    auto result = RunInChild([] {
+        BApplication app("application/x-vnd.nuv-app-info");
+        app_info info;
+        if (app.GetAppInfo(&info) != B_OK)
+            return 1;
+        char exe[PATH_MAX];
+        const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
+        exe[length > 0 ? length : 0] = '\0';
+        std::printf("%d %d %s %s\n", info.team == team_id(getpid()),
+                    (info.flags & B_LAUNCH_MASK) == B_MULTIPLE_LAUNCH,
+                    std::string(info.ref.path) == exe ? "same" : info.ref.path, info.signature);
+        return 0;
+    });
+    EXPECT_TRUE(result.exited && result.status == 0) << result.err;
+    EXPECT_EQ(result.out, "1 1 same application/x-vnd.nuv-app-info\n");
 }
 
 } // namespace

@@ -7,16 +7,9 @@
 #include "Entry.h"
 #include "List.h"
 #include "Looper.h"
+#include "Roster.h"
 
 class BWindow;
-
-enum { B_MIME_TYPE_LENGTH = 256 };
-
-struct app_info {
-    thread_id thread;
-    entry_ref ref; /* the program file */
-    char signature[B_MIME_TYPE_LENGTH];
-};
 
 class BEKITS_EXPORT BApplication : public BLooper {
   public:

@@ -12,6 +12,8 @@ extern "C" {
 
 typedef int32 sem_id;
 typedef int32 thread_id;
+typedef int32 team_id;
+typedef int32 port_id;
 typedef int32 (*thread_func)(void* data);
 
 enum { B_OS_NAME_LENGTH = 32 };

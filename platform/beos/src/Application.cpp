@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <unistd.h>
 
 #include "Application.h"
 #include "Layer.h"
@@ -253,6 +254,9 @@ status_t BApplication::GetAppInfo(app_info* info) const {
     if (!bekits::AppPath(info->ref.path, sizeof info->ref.path))
         return B_ENTRY_NOT_FOUND;
     info->thread = Thread();
+    info->team = team_id(getpid());
+    info->port = -1;
+    info->flags = B_MULTIPLE_LAUNCH;
     std::snprintf(info->signature, sizeof info->signature, "%s", signature);
     return B_OK;
 }
