@@ -191,7 +191,7 @@ TEST(BeFailure, ScreenSurvivesAnyFailedAllocation) {
                 const bool created = Nuv_ScreenCreate("short", 160, 100, 8);
                 const long counted = AllocationsSinceArmed();
                 FailAllocation(0);
-                std::printf("counted %ld\n", counted);
+                std::printf("counted %ld, created %d\n", counted, int(created));
                 if (!created)
                     return Nuv_Screen ? 10 : 0;
                 Nuv_ScreenShow(true);
@@ -210,6 +210,9 @@ TEST(BeFailure, ScreenSurvivesAnyFailedAllocation) {
             const ChildResult r = Play(game(n));
             SCOPED_TRACE(testing::Message() << "allocation " << n << " of " << count);
             EXPECT_TRUE(r.exited && r.status == 0) << r.out << r.err;
+            // A screen refused says so.
+            EXPECT_TRUE(Has(r.out, "created 1") || Has(r.out, "Nuv_ScreenCreate: Failed\n"))
+                << r.out;
         }
     }
 }
