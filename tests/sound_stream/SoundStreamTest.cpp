@@ -332,15 +332,18 @@ TEST(SoundStream, KeepsRealTimeAndReportsOnceWhenTheDeviceVanishes) {
     int blocks = producer.CallsBetween(killed + 200ms, killed + 1200ms);
     EXPECT_GE(blocks, 43 / 2);
     EXPECT_LE(blocks, 43 * 3 / 2);
-    // The six progress lines, and a few about the loss.
-    EXPECT_LE(Lines(out), 6 + 4) << out.substr(0, 2000);
-    EXPECT_LE(Lines(err), 2) << err.substr(0, 2000);
-    EXPECT_NE(out.find("sound device lost: playing on in silence until it comes back\n"),
-              std::string::npos)
+    // Before the loss a loaded machine may starve the device: each underrun
+    // is reported. After it only Delete's progress lines follow.
+    const std::string lost = "sound device lost: playing on in silence until it comes back\n";
+    size_t at = out.find(lost);
+    ASSERT_NE(at, std::string::npos) << out.substr(0, 2000);
+    EXPECT_EQ(WithoutThreadEnd(out.substr(at + lost.size())),
+              "stopping stremaer\nset running\nwaiting on thread\ndone thread!\n")
         << out.substr(0, 2000);
+    EXPECT_LE(Lines(err), 2) << err.substr(0, 2000);
     EXPECT_LT(deleted - deleting, 1s);
-    std::cerr << "after the loss: " << blocks << " blocks in 1 s, " << Lines(out) - 6
-              << " lines out, " << Lines(err) << " on error, Delete took "
+    std::cerr << "after the loss: " << blocks << " blocks in 1 s, " << Lines(err)
+              << " lines on error, Delete took "
               << std::chrono::duration<double, std::milli>(deleted - deleting).count() << " ms\n";
 }
 
@@ -376,8 +379,9 @@ TEST(SoundStream, PlaysOnADeviceThatComesBack) {
     size_t at = out.find(lost);
     ASSERT_NE(at, std::string::npos) << out.substr(0, 2000);
     EXPECT_EQ(out.find(lost, at + 1), std::string::npos) << out.substr(0, 2000);
-    EXPECT_NE(out.find(back, at), std::string::npos) << out.substr(0, 2000);
-    EXPECT_LE(Lines(out), 6 + 5) << out.substr(0, 2000);
+    // Nothing said while it looked. Underruns before the loss and after the
+    // return are a loaded machine's, and reported as such.
+    EXPECT_EQ(out.compare(at + lost.size(), back.size(), back), 0) << out.substr(0, 2000);
 }
 
 // A device that never blocks (the null device, the file plugin in front of
