@@ -16,6 +16,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -124,13 +125,25 @@ TEST(AppInfo, NamesTheProgramFileAndItsProcess) {
         char exe[PATH_MAX];
         const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
         exe[length > 0 ? length : 0] = '\0';
-        std::printf("%d %d %s %s\n", info.team == team_id(getpid()),
+        // The ref names the program's directory by device and inode, and
+        // its name; a copy holds the same entry.
+        struct stat directory;
+        *std::strrchr(exe, '/') = '\0';
+        stat(exe, &directory);
+        const entry_ref copy = info.ref;
+        BPath path;
+        BEntry(&copy).GetPath(&path);
+        std::printf("%d %d %d %s %d %d %s\n", info.team == team_id(getpid()),
                     (info.flags & B_LAUNCH_MASK) == B_MULTIPLE_LAUNCH,
-                    std::string(info.ref.path) == exe ? "same" : info.ref.path, info.signature);
+                    info.ref.device == int32(directory.st_dev) &&
+                        info.ref.directory == int64(directory.st_ino),
+                    info.ref.name, copy == info.ref && copy.name != info.ref.name,
+                    std::string(path.Path()) == std::string(exe) + "/" + info.ref.name,
+                    info.signature);
         return 0;
     });
     EXPECT_TRUE(result.exited && result.status == 0) << result.err;
-    EXPECT_EQ(result.out, "1 1 same application/x-vnd.nuv-app-info\n");
+    EXPECT_EQ(result.out, "1 1 1 bekits_file_system_test 1 1 application/x-vnd.nuv-app-info\n");
 }
 
 } // namespace

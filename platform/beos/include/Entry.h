@@ -7,9 +7,26 @@
 
 class BPath;
 
-/* Names an entry, which need not exist, by its absolute path. */
-struct entry_ref {
-    entry_ref() { path[0] = '\0'; }
+/* Names an entry, which need not exist: the device and inode of its
+   directory and its name. The layer keeps the entry's absolute path beside
+   them and finds the entry by it; name points into that path. */
+struct BEKITS_EXPORT entry_ref {
+    entry_ref();
+    entry_ref(const entry_ref& other);
+    entry_ref& operator=(const entry_ref& other);
+    bool operator==(const entry_ref& other) const;
+    bool operator!=(const entry_ref& other) const;
+
+    int32 device;    /* BeOS's dev_t, of one size whatever the host's */
+    int64 directory; /* BeOS's ino_t */
+    char* name;
+
+  private:
+    friend class BApplication;
+    friend class BDirectory;
+    friend class BEntry;
+    /* Sets device, directory and name from path, once it is written. */
+    void PathChanged();
     char path[B_PATH_NAME_LENGTH];
 };
 

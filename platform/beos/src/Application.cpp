@@ -253,6 +253,7 @@ status_t BApplication::GetAppInfo(app_info* info) const {
         return B_BAD_VALUE;
     if (!bekits::AppPath(info->ref.path, sizeof info->ref.path))
         return B_ENTRY_NOT_FOUND;
+    info->ref.PathChanged();
     info->thread = Thread();
     info->team = team_id(getpid());
     info->port = -1;

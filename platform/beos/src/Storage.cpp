@@ -97,6 +97,47 @@ const char* BPath::Leaf() const {
     return std::strrchr(path, '/') + 1;
 }
 
+entry_ref::entry_ref() : device(-1), directory(-1), name(nullptr) {
+    path[0] = '\0';
+}
+
+entry_ref::entry_ref(const entry_ref& other) : entry_ref() {
+    *this = other;
+}
+
+entry_ref& entry_ref::operator=(const entry_ref& other) {
+    if (this != &other) {
+        std::memcpy(path, other.path, sizeof path);
+        PathChanged();
+    }
+    return *this;
+}
+
+bool entry_ref::operator==(const entry_ref& other) const {
+    return std::strcmp(path, other.path) == 0;
+}
+
+bool entry_ref::operator!=(const entry_ref& other) const {
+    return !(*this == other);
+}
+
+void entry_ref::PathChanged() {
+    char* slash = std::strrchr(path, '/');
+    name = slash != nullptr ? slash + 1 : nullptr;
+    device = -1;
+    directory = -1;
+    if (slash == nullptr)
+        return;
+    // The directory's identity, read with the path cut at the leaf.
+    struct stat parent;
+    *slash = '\0';
+    if (stat(path[0] != '\0' ? path : "/", &parent) == 0) {
+        device = int32(parent.st_dev);
+        directory = int64(parent.st_ino);
+    }
+    *slash = '/';
+}
+
 BEntry::BEntry() : status(B_NO_INIT) {}
 
 BEntry::BEntry(const entry_ref* ref, bool traverse) : BEntry() {
@@ -117,6 +158,9 @@ status_t BEntry::SetTo(const entry_ref* ref, bool traverse) {
 
 status_t BEntry::SetTo(const char* path, bool) {
     status = Normalise(path, ref.path);
+    if (status != B_OK)
+        ref.path[0] = '\0';
+    ref.PathChanged();
     if (status != B_OK)
         return status;
     char parent[B_PATH_NAME_LENGTH];
@@ -172,6 +216,9 @@ BDirectory::~BDirectory() {}
 
 status_t BDirectory::SetTo(const char* path) {
     status = Normalise(path, ref.path);
+    if (status != B_OK)
+        ref.path[0] = '\0';
+    ref.PathChanged();
     if (status == B_OK && !IsDirectoryAt(ref.path))
         status = B_ENTRY_NOT_FOUND;
     return status;
