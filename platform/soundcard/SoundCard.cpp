@@ -81,12 +81,15 @@ SoundCard::~SoundCard() {
 
 int SoundCard::Open(bool device) {
     Close();
+    this->device = device;
+    gone = false;
     return device ? nuv::PcmOpen(&alsa) : 0;
 }
 
 int SoundCard::SetParams(const nuv::PcmParams& params) {
     int err = alsa != nullptr ? nuv::PcmSetParams(alsa, params) : 0;
     if (err >= 0) {
+        this->params = params;
         bytesPerSecond = int64_t(params.rate) * params.voices * 2;
         queueBytes = int64_t(params.fragmentSize) * params.fragmentsMaxQueued;
     }
@@ -104,22 +107,55 @@ int32_t SoundCard::Write(const void* bytes, int32_t count, WavCapture* capture) 
         return written;
     if (capture != nullptr && !capture->Append(bytes, size_t(written)) && alsa == nullptr)
         return -EIO;
+    KeepTime(written);
+    return written;
+}
+
+void SoundCard::Play(const void* bytes, int32_t count, WavCapture* capture) {
+    const auto now = std::chrono::steady_clock::now();
+    if (gone && now >= nextTry) {
+        nextTry = now + std::chrono::seconds(2);
+        gone = !Reopen();
+    }
+    if (!gone) {
+        int32_t written = Write(bytes, count, capture);
+        if (written < 0 && Prepare() >= 0)
+            written = Write(bytes, count, capture);
+        if (written >= 0)
+            return;
+        gone = true;
+        nextTry = now + std::chrono::seconds(2);
+    }
+    KeepTime(count);
+}
+
+void SoundCard::KeepTime(int64_t bytes) {
     // From the first write after a prepare, the writer may be the queue
     // ahead of what real time has played, and no further.
     if (bytesPerSecond <= 0)
-        return written;
+        return;
     auto now = std::chrono::steady_clock::now();
     if (!clockRunning) {
         clockRunning = true;
         clockStart = now;
         bytesSinceStart = 0;
     }
-    bytesSinceStart += written;
+    bytesSinceStart += bytes;
     int64_t ahead = bytesSinceStart - queueBytes;
     if (ahead > 0)
         std::this_thread::sleep_until(clockStart +
                                       std::chrono::microseconds(ahead * 1000000 / bytesPerSecond));
-    return written;
+}
+
+bool SoundCard::Reopen() {
+    if (!device)
+        return true;
+    Close();
+    if (nuv::PcmOpen(&alsa) < 0 || SetParams(params) < 0 || Prepare() < 0) {
+        Close();
+        return false;
+    }
+    return true;
 }
 
 int SoundCard::Close() {

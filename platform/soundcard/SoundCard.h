@@ -67,11 +67,28 @@ class SoundCard {
     // appends what was taken to capture when one is given, then holds the
     // caller back while it is more than the queue ahead of real time.
     int32_t Write(const void* bytes, int32_t count, WavCapture* capture);
+    // Plays bytes for a writer that is never told of the device, as a sound
+    // server's clients are not: an underrun prepares the device and writes
+    // once more; a device that still fails counts as gone, and what comes
+    // meanwhile is dropped at real time's pace while the device (or the
+    // capture) is tried afresh every two seconds.
+    void Play(const void* bytes, int32_t count, WavCapture* capture);
     // Releases the device; the card can be opened again.
     int Close();
 
   private:
+    // Holds the writer back once it is more than the queue ahead of real
+    // time, counting bytes as played.
+    void KeepTime(int64_t bytes);
+    // The device opened and set up again as before; true at once without
+    // one.
+    bool Reopen();
+
     nuv::PcmHandle* alsa = nullptr;
+    bool device = false;
+    nuv::PcmParams params{};
+    bool gone = false;
+    std::chrono::steady_clock::time_point nextTry;
     int64_t bytesPerSecond = 0;
     int64_t queueBytes = 0;
     bool clockRunning = false;

@@ -67,11 +67,9 @@ struct BStreamingGameSound::Player {
             if (gain != 1.0f)
                 for (size_t i = 0; i < samples; ++i)
                     buffer[i] = int16(float(buffer[i]) * gain);
-            int32 written = card.Write(buffer, bytes, capturing ? &capture : nullptr);
-            // An underrun (the hook took too long): start the device again.
-            if (written < 0 && (card.Prepare() < 0 ||
-                                card.Write(buffer, bytes, capturing ? &capture : nullptr) < 0))
-                break;
+            // A device that goes away leaves the hook called at the same
+            // pace, and is heard again once it comes back.
+            card.Play(buffer, bytes, capturing ? &capture : nullptr);
         }
     }
 };
