@@ -15,14 +15,16 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
 namespace {
 
-constexpr uint32 kWhite = 0xffffff, kBlue = 0x0000ff;
+constexpr uint32 kWhite = 0xffffff, kBlue = 0x0000ff, kRed = 0xff0000, kGreen = 0x00ff00;
 
 // Waits up to five seconds for done.
 bool WaitFor(const std::function<bool()>& done) {
@@ -52,13 +54,15 @@ class KitsWindow : public testing::Test {
 // The direct window of the documentation's example: DirectConnected copies
 // the description under a lock, the drawing thread fills the visible
 // rectangles with white whenever the buffer was reset or the clip list
-// changed, and the destructor ends the connection before it goes.
+// changed, and the destructor ends the connection before it goes. A
+// continuous painter is a game instead: it draws every frame anew, red and
+// green by turns, row by row, letting other threads run between rows.
 class Painter : public BDirectWindow {
   public:
-    explicit Painter(BRect frame)
+    explicit Painter(BRect frame, bool continuous = false)
         : BDirectWindow(frame, "painter", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL,
                         B_NOT_RESIZABLE | B_NOT_ZOOMABLE),
-          locker("painter") {
+          locker("painter"), continuous(continuous) {
         drawer = std::thread([this] { Draw(); });
     }
     ~Painter() override {
@@ -100,13 +104,8 @@ class Painter : public BDirectWindow {
         locker.Unlock();
     }
 
-    // A pixel of the screen, read while the drawing thread is not drawing.
-    uint32 Pixel(int32 x, int32 y) {
-        locker.Lock();
-        const uint32 p = PixelAt(x, y);
-        locker.Unlock();
-        return p;
-    }
+    // A pixel of the screen: the read-back stops direct access around it.
+    uint32 Pixel(int32 x, int32 y) { return PixelAt(x, y); }
 
     // The first call waits for this flag before it goes on.
     std::atomic<std::atomic<bool>*> waitFor{nullptr};
@@ -124,20 +123,25 @@ class Painter : public BDirectWindow {
     void Draw() {
         while (!ending) {
             locker.Lock();
-            if (connected && dirty) {
+            if (connected && (dirty || continuous)) {
+                const uint32 colour = !continuous ? kWhite : painted % 2 ? kGreen : kRed;
                 for (const clipping_rect& r : clip)
-                    for (int32 y = r.top; y <= r.bottom; ++y)
+                    for (int32 y = r.top; y <= r.bottom; ++y) {
                         for (int32 x = r.left; x <= r.right; ++x)
-                            std::memcpy(bits + y * bytesPerRow + 4 * x, &kWhite, 4);
+                            std::memcpy(bits + y * bytesPerRow + 4 * x, &colour, 4);
+                        if (continuous)
+                            std::this_thread::yield();
+                    }
                 dirty = false;
                 ++painted;
             }
             locker.Unlock();
-            snooze(2000);
+            snooze(continuous ? 500 : 2000);
         }
     }
 
     std::atomic<bool> disabled{false}, ending{false};
+    const bool continuous;
     bool dirty = false;
     uint8* bits = nullptr;
     int32 bytesPerRow = 0;
@@ -234,6 +238,33 @@ TEST_F(KitsWindow, ViewsFollowAResizeAtOnce) {
         EXPECT_EQ(bounds.right, 319);
         EXPECT_EQ(bounds.bottom, 199);
     }
+    w->Quit();
+}
+
+// Screenshots of a direct window that draws all the time show whole frames
+// (the read-back and the drawing never meet), and drawing goes on after.
+TEST_F(KitsWindow, ReadBackWaitsForTheDirectWindowsFrame) {
+    auto* w = new Painter(BRect(100, 100, 299, 199), true);
+    w->Show();
+    ASSERT_TRUE(WaitFor([&] { return w->painted > 1; }));
+    const std::string png = testing::TempDir() + "bekits_read_back.png";
+    for (int shot = 0; shot < 20; ++shot) {
+        int32 width = 0, height = 0;
+        std::vector<uint32> screen(size_t(bekits_read_screen(nullptr, 0, &width, &height)));
+        bekits_read_screen(screen.data(), int32(screen.size()), &width, &height);
+        const uint32 first = screen[size_t(100) * size_t(width) + 100];
+        EXPECT_TRUE(first == kRed || first == kGreen) << std::hex << first;
+        int32 torn = 0;
+        for (int32 y = 100; y <= 199; ++y)
+            for (int32 x = 100; x <= 299; ++x)
+                torn += screen[size_t(y) * size_t(width) + size_t(x)] != first;
+        EXPECT_EQ(torn, 0) << "shot " << shot;
+        EXPECT_TRUE(bekits_write_png(png.c_str()));
+    }
+    std::remove(png.c_str());
+    const int32 before = w->painted;
+    EXPECT_TRUE(WaitFor([&] { return w->painted > before + 1; }));
+    w->Lock();
     w->Quit();
 }
 

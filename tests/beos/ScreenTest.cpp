@@ -12,8 +12,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "BeGame.h"
 #include "ScreenGame.h"
@@ -782,6 +784,48 @@ TEST(BeScreen, SwitchesWhilePresentingOnTheBlitter) {
             return 0;
         },
         16));
+}
+
+// Screenshots taken while the blitter presents frame after frame show the
+// window whole in one frame's colour: the read-back and the blitter's
+// writes never meet.
+TEST(BeScreen, ShotsWhileTheGamePlaysShowWholeFrames) {
+    ExpectPlayed(Play([] {
+        GAME_CHECK(Nuv_ScreenCreate("shots", 320, 200, 8));
+        Nuv_ScreenSetScale(2);
+        Nuv_ScreenShow(true);
+        SetTestPalette();
+        GAME_CHECK(WaitFor(Connected));
+        std::atomic<bool> done{false};
+        std::atomic<int32_t> shots{0}, torn{0};
+        std::thread user([&] {
+            const std::string png = Root().path() + "/shot.png";
+            for (; !done; ++shots) {
+                int32_t w = 0, h = 0;
+                std::vector<uint32_t> screen(size_t(bekits_read_screen(nullptr, 0, &w, &h)));
+                bekits_read_screen(screen.data(), int32_t(screen.size()), &w, &h);
+                const uint32_t first = screen[size_t(kTop) * size_t(w) + kLeft];
+                for (int32_t y = kTop; y < kTop + 400; ++y)
+                    for (int32_t x = kLeft; x < kLeft + 640; ++x)
+                        if (screen[size_t(y) * size_t(w) + size_t(x)] != first) {
+                            ++torn;
+                            y = kTop + 400;
+                            break;
+                        }
+                if (!bekits_write_png(png.c_str()))
+                    ++torn;
+            }
+        });
+        for (int32_t frame = 0; frame < 60 || shots < 10; ++frame) {
+            Fill(uint8_t(1 + frame % 2));
+            Nuv_ScreenFlip();
+        }
+        done = true;
+        user.join();
+        GAME_CHECK(torn == 0);
+        Nuv_ScreenClose();
+        return 0;
+    }));
 }
 
 // A game that ends its main thread with its screen open, by returning or

@@ -67,18 +67,37 @@ bool bekits_cursor_hidden(void) {
 }
 
 int32 bekits_read_screen(uint32* pixels, int32 capacity, int32* width, int32* height) {
+    WindowServer& server = WindowServer::Get();
     int32 w = 0, h = 0;
-    const std::vector<uint32_t> screen = nuv_desktop::ReadScreen(&w, &h);
+    // The size alone reads no pixel: it asks nothing of the server, so that
+    // a window may ask it while the server waits for that window.
+    if (!pixels) {
+        nuv_desktop::LockGuard guard;
+        w = nuv_desktop::Width();
+        h = nuv_desktop::Height();
+    } else {
+        server.Run([&] {
+            server.WithDirectAccessStopped([&] {
+                const std::vector<uint32_t> screen = nuv_desktop::ReadScreen(&w, &h);
+                if (capacity >= w * h)
+                    std::copy(screen.begin(), screen.end(), pixels);
+            });
+        });
+    }
     if (width)
         *width = w;
     if (height)
         *height = h;
-    const int32 count = w * h;
-    if (pixels && capacity >= count)
-        std::copy(screen.begin(), screen.end(), pixels);
-    return count;
+    return w * h;
 }
 
 bool bekits_write_png(const char* hostPath) {
-    return hostPath && nuv_desktop::WritePng(hostPath);
+    if (!hostPath)
+        return false;
+    WindowServer& server = WindowServer::Get();
+    bool written = false;
+    server.Run([&] {
+        server.WithDirectAccessStopped([&] { written = nuv_desktop::WritePng(hostPath); });
+    });
+    return written;
 }

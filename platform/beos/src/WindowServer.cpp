@@ -669,6 +669,18 @@ void WindowServer::SwitchWorkspace(uint32 to) {
     ActivateFront();
 }
 
+void WindowServer::WithDirectAccessStopped(const std::function<void()>& fn) {
+    std::vector<std::pair<BDirectWindow*, Rects>> stopped;
+    for (BWindow* w : windows)
+        if (w->direct && w->directConnected) {
+            stopped.push_back({static_cast<BDirectWindow*>(w), w->visible});
+            Deliver(stopped.back().first, B_DIRECT_STOP, {});
+        }
+    fn();
+    for (const auto& [window, clip] : stopped)
+        Deliver(window, B_DIRECT_START, clip);
+}
+
 int32 WindowServer::OpenCover(clipping_rect frame, uint32 rgb) {
     EnsureDesktop();
     covers.push_back({nextCover, frame, rgb});

@@ -78,6 +78,9 @@ class WindowServer {
     void MoveCover(int32 id, int32 left, int32 top);
     void CloseCover(int32 id);
     void SwitchWorkspace(uint32 workspace);
+    // Runs fn, which reads the frame buffer, with every direct window's
+    // access stopped around it, so that it sees no frame half drawn.
+    void WithDirectAccessStopped(const std::function<void()>& fn);
     BWindow* FrontWindow();
     // The pointer moved (or its buttons changed): enter and leave transits.
     void PointerMoved();
