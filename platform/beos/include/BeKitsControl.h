@@ -104,7 +104,9 @@ BEKITS_EXPORT bool bekits_cursor_hidden(void);
 
 /* The screen as width x height 0x00RRGGBB pixels, row after row (through
    the palette in 8-bit modes), into pixels when it holds that many; returns
-   width x height and stores the size. */
+   width x height and stores the size. The copy (and the PNG's) is made with
+   direct windows' access stopped around it; null pixels asks the size
+   alone. */
 BEKITS_EXPORT int32 bekits_read_screen(uint32* pixels, int32 capacity, int32* width, int32* height);
 /* The screen as a PNG file on the host; false when it cannot be written. */
 BEKITS_EXPORT bool bekits_write_png(const char* hostPath);
