@@ -181,8 +181,9 @@ bool OursOrTheKits(const Dl_info& caller) {
 TEST(BeFailure, ScreenSurvivesAnyFailedAllocation) {
     if (!kAllocationFailures)
         GTEST_SKIP() << "the sanitizer's allocator cannot be made to fail";
-    for (auto [full, filter] : {std::pair{false, Ours}, std::pair{true, Ours},
-                                std::pair{false, OursOrTheKits}, std::pair{true, OursOrTheKits}}) {
+    using Case = std::pair<bool, bool (*)(const Dl_info&)>;
+    for (auto [full, filter] : {Case{false, Ours}, Case{true, Ours}, Case{false, OursOrTheKits},
+                                Case{true, OursOrTheKits}}) {
         SCOPED_TRACE(testing::Message() << full << (filter == Ours ? " ours" : " with the kits'"));
         const auto game = [full = full, filter = filter](long n) {
             return [full, filter, n] {
