@@ -50,7 +50,9 @@ phase() {
   fi
 }
 
-phase normal cmake -S . -DCMAKE_BUILD_TYPE=RelWithDebInfo --
+# The normal build and the clang one below treat a compiler warning as an
+# error: the tree builds warning-free with both compilers.
+phase normal cmake -S . -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON --
 
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
   phase asan cmake -S . -DCMAKE_BUILD_TYPE=Debug -DNUV_SANITIZE=address,undefined \
@@ -60,9 +62,10 @@ TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   phase tsan cmake -S . -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUV_SANITIZE=thread \
   -DNUV_BUILD_BENCH=OFF -DNUV_BUILD_EXAMPLES=OFF -- -L threads
 
+# Everything built with clang (tests, benchmarks and examples included, so
+# that clang sees every file), running the fuzz targets.
 phase fuzz cmake -S . -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-  -DCMAKE_CXX_COMPILER=clang++ -DNUV_BUILD_FUZZ=ON -DNUV_BUILD_TESTS=OFF -DNUV_BUILD_BENCH=OFF \
-  -DNUV_BUILD_EXAMPLES=OFF -- -L fuzz
+  -DCMAKE_CXX_COMPILER=clang++ -DNUV_BUILD_FUZZ=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -- -L fuzz
 
 # Everything as 32-bit x86, the processors BeOS and QNX ran on.
 phase i386 cmake -S . -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/i386-linux-gnu.cmake" \
