@@ -52,6 +52,15 @@ struct GameOptions {
     int timeoutMs = 20000;
 };
 
+// A temporary root shared by a test program's games, holding the program
+// file at the default path.
+inline const TempDir& GameRoot() {
+    static TempDir root;
+    static bool made = (MakeOnRoot(root, GameOptions().appPath, true), true);
+    (void)made;
+    return root;
+}
+
 // The child prints "Nuv_Main returned %d\n" with Nuv_Main's result and
 // exits with it (99 when a sanitizer build finds memory leaked).
 inline ChildResult RunGame(const TempDir& root, std::function<int()> game,

@@ -52,13 +52,6 @@ extern "C" sem_id create_sem(int32 count, const char* name) {
 
 namespace {
 
-const TempDir& Root() {
-    static TempDir root;
-    static bool made = (MakeOnRoot(root, "/boot/apps/Game/game", true), true);
-    (void)made;
-    return root;
-}
-
 ChildResult Play(std::function<int()> game, std::function<void()> before = {}) {
     GameOptions options;
     options.before = [before] {
@@ -67,7 +60,7 @@ ChildResult Play(std::function<int()> game, std::function<void()> before = {}) {
             before();
     };
     options.timeoutMs = 10000;
-    return RunGame(Root(), std::move(game), options);
+    return RunGame(GameRoot(), std::move(game), options);
 }
 
 bool Has(const std::string& text, const char* part) {
@@ -155,7 +148,7 @@ TEST(BeFailure, InputThreadThatCannotStartFailsTheScreenOrTheSwitch) {
 TEST(BeFailure, SoundStreamWithoutItsLockFails) {
     const ChildResult r = Play([] {
         // A device that always plays, so that only the lock can fail.
-        bekits_set_sound_capture((Root() / "capture.wav").c_str());
+        bekits_set_sound_capture((GameRoot() / "capture.wav").c_str());
         bekits_fail_sems(1);
         Nuv_SoundStream* stream = Nuv_SoundStreamCreate(
             44100, 16, 2, [](void*, void*, int32_t bytes) { return bytes; }, nullptr);

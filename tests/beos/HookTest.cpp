@@ -16,31 +16,9 @@ using namespace nuv_test;
 
 namespace {
 
-// In a game: on failure prints the condition, closes the screen and makes
-// the game's result the line number.
-#define GAME_CHECK(cond)                                                                           \
-    do {                                                                                           \
-        if (!(cond)) {                                                                             \
-            std::printf("failed: %s (line %d)\n", #cond, __LINE__);                                \
-            if (Nuv_Screen)                                                                        \
-                Nuv_ScreenClose();                                                                 \
-            return __LINE__;                                                                       \
-        }                                                                                          \
-    } while (0)
-
-// The window's content starts here on the screen.
-constexpr int32_t kLeft = 20, kTop = 20;
-
-const TempDir& Root() {
-    static TempDir root;
-    static bool made = (MakeOnRoot(root, "/boot/apps/Game/game", true), true);
-    (void)made;
-    return root;
-}
-
 ChildResult Play(std::function<int()> game) {
     GameOptions options;
-    const std::string capture = Root() / "capture.wav";
+    const std::string capture = GameRoot() / "capture.wav";
     options.before = [capture] {
         bekits_set_desktop_mode(800, 600, 32);
         bekits_set_sound_capture(capture.c_str());
@@ -49,7 +27,7 @@ ChildResult Play(std::function<int()> game) {
         Nuv_HookSetEventCleanup(nullptr);
         Nuv_HookSetEventRedraw(nullptr);
     };
-    return RunGame(Root(), std::move(game), options);
+    return RunGame(GameRoot(), std::move(game), options);
 }
 
 std::atomic<int> handled{0};

@@ -11,12 +11,29 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <thread>
 #include <vector>
 
 namespace nuv_test {
+
+// In a game: on failure prints the condition, closes the screen (whose
+// blitter would keep the application alive) and makes the game's result
+// the line number.
+#define GAME_CHECK(cond)                                                                           \
+    do {                                                                                           \
+        if (!(cond)) {                                                                             \
+            std::printf("failed: %s (line %d)\n", #cond, __LINE__);                                \
+            if (Nuv_Screen)                                                                        \
+                Nuv_ScreenClose();                                                                 \
+            return __LINE__;                                                                       \
+        }                                                                                          \
+    } while (0)
+
+// A window's content starts here on the screen.
+constexpr int32_t kLeft = 20, kTop = 20;
 
 // Index 0 black, 1 red, 2 green, 3 blue.
 constexpr uint32_t kRed = 0xff0000, kGreen = 0x00ff00, kBlue = 0x0000ff;

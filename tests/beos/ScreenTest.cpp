@@ -24,30 +24,6 @@ using namespace nuv_test;
 
 namespace {
 
-// In a game: on failure prints the condition, closes the screen (whose
-// blitter would keep the application alive) and makes the game's result
-// the line number.
-#define GAME_CHECK(cond)                                                                           \
-    do {                                                                                           \
-        if (!(cond)) {                                                                             \
-            std::printf("failed: %s (line %d)\n", #cond, __LINE__);                                \
-            if (Nuv_Screen)                                                                        \
-                Nuv_ScreenClose();                                                                 \
-            return __LINE__;                                                                       \
-        }                                                                                          \
-    } while (0)
-
-// The window's content starts here on the screen.
-constexpr int32_t kLeft = 20, kTop = 20;
-
-// A temporary root holding the program file.
-const TempDir& Root() {
-    static TempDir root;
-    static bool made = (MakeOnRoot(root, "/boot/apps/Game/game", true), true);
-    (void)made;
-    return root;
-}
-
 ChildResult Play(std::function<int()> game, int32_t depth = 32, int32_t width = 800,
                  int32_t height = 600) {
     GameOptions options;
@@ -57,7 +33,7 @@ ChildResult Play(std::function<int()> game, int32_t depth = 32, int32_t width = 
         // the pacer skip the next one, whose pixels a test reads back.
         Nuv_ScreenSkipEnable(false);
     };
-    return RunGame(Root(), std::move(game), options);
+    return RunGame(GameRoot(), std::move(game), options);
 }
 
 void ExpectPlayed(const ChildResult& r) {
@@ -799,7 +775,7 @@ TEST(BeScreen, ShotsWhileTheGamePlaysShowWholeFrames) {
         std::atomic<bool> done{false};
         std::atomic<int32_t> shots{0}, torn{0};
         std::thread user([&] {
-            const std::string png = Root().path() + "/shot.png";
+            const std::string png = GameRoot().path() + "/shot.png";
             for (; !done; ++shots) {
                 int32_t w = 0, h = 0;
                 std::vector<uint32_t> screen(size_t(bekits_read_screen(nullptr, 0, &w, &h)));
