@@ -24,12 +24,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <new>
 #include <string>
 
+#include "support/AllocationSweep.h"
 #include "support/ChildProcess.h"
 #include "support/FailingAlloc.h"
 #include "support/TempDir.h"
@@ -165,10 +165,7 @@ int Steps() {
     step = "~BApplication";
     delete app;
 
-    const long counted = nuv_test::AllocationsSinceArmed();
-    nuv_test::FailAllocation(0);
-    std::printf("done %ld\n", counted);
-    return 0;
+    return nuv_test::SweepDone();
 }
 
 // An exception out of the kits shows as status 9.
@@ -196,20 +193,7 @@ TEST(KitsNoMemory, EveryCallSurvivesAnyFailedAllocation) {
         std::ofstream(dir / "boot/pic.bmp", std::ios::binary)
             .write(reinterpret_cast<const char*>(bmp), sizeof bmp);
     }
-    failAt = 0;
-    auto counted = nuv_test::RunInChild(Program);
-    ASSERT_TRUE(counted.exited) << counted.signal << counted.err;
-    const size_t at = counted.out.find("done ");
-    ASSERT_NE(at, std::string::npos) << counted.out;
-    const long count = std::atol(counted.out.c_str() + at + 5);
-    ASSERT_GE(count, 10);
-    for (failAt = 1; failAt <= count; ++failAt) {
-        SCOPED_TRACE(failAt);
-        auto child = nuv_test::RunInChild(Program);
-        EXPECT_TRUE(child.exited) << "signal " << child.signal << "\n" << child.err;
-        EXPECT_EQ(child.status, 0) << child.out;
-        EXPECT_NE(child.out.find("done "), std::string::npos) << child.out;
-    }
+    nuv_test::SweepAllocations(failAt, Program);
 }
 
 // As without its thread, a program whose window server has no memory to

@@ -21,6 +21,7 @@
 #include <sys/asoundlib.h>
 #include <sys/neutrino.h>
 
+#include "support/AllocationSweep.h"
 #include "support/ChildProcess.h"
 #include "support/FailingAlloc.h"
 #include "support/TempDir.h"
@@ -141,10 +142,7 @@ int Steps() {
     }
     PtDestroyWidget(w);
     PgDestroyVideoChannel(channel);
-    const long counted = nuv_test::AllocationsSinceArmed();
-    nuv_test::FailAllocation(0);
-    std::printf("done %ld\n", counted);
-    return 0;
+    return nuv_test::SweepDone();
 }
 
 // An exception out of the layer shows as status 9.
@@ -163,20 +161,7 @@ TEST(PhotonNoMemory, EveryCallSurvivesAnyFailedAllocation) {
     nuv_test::TempDir home;
     std::ofstream(home / ".asoundrc") << "pcm.!default { type null }\n";
     setenv("HOME", home.path().c_str(), 1);
-    failAt = 0;
-    auto counted = nuv_test::RunInChild(Program);
-    ASSERT_TRUE(counted.exited) << counted.signal << counted.err;
-    const size_t at = counted.out.find("done ");
-    ASSERT_NE(at, std::string::npos) << counted.out;
-    const long count = std::atol(counted.out.c_str() + at + 5);
-    ASSERT_GE(count, 10);
-    for (failAt = 1; failAt <= count; ++failAt) {
-        SCOPED_TRACE(failAt);
-        auto child = nuv_test::RunInChild(Program);
-        ASSERT_TRUE(child.exited) << "signal " << child.signal << "\n" << child.err;
-        EXPECT_EQ(child.status, 0);
-        EXPECT_NE(child.out.find("done "), std::string::npos) << child.out;
-    }
+    nuv_test::SweepAllocations(failAt, Program);
 }
 
 } // namespace
