@@ -11,6 +11,7 @@
 
 #include "BeGame.h"
 #include "ScreenGame.h"
+#include "support/MixerDeleteHook.h"
 
 using namespace nuv_test;
 
@@ -198,37 +199,16 @@ TEST(BeHooks, AQuitHookThatFlipsShowsItsLastFrame) {
     EXPECT_TRUE(r.exited && r.status == 0) << r.out << r.err;
 }
 
-std::atomic<int32_t> soundMoves{0};
-std::atomic<bool> inSoundHook{false}, mixerDeleted{false};
-Nuv_Sound click = nullptr;
-
 // The game deletes the mixer while a move hook plays sounds: the hook's
 // calls either reach the mixer or find none.
 TEST(BeHooks, DeletingTheMixerWhileHooksPlaySounds) {
     ChildResult r = Play([] {
-        Nuv_HookSetEventMouseMove([](int32_t, int32_t) {
-            // Sound calls until the game has deleted the mixer, and on.
-            inSoundHook = true;
-            for (int after = 0; after < 100; after += mixerDeleted) {
-                Nuv_SoundStart(click, 1.0f, 0.0f, 0);
-                Nuv_ModMixerSongVolumeSet(0.5f);
-            }
-            ++soundMoves;
-        });
+        Nuv_HookSetEventMouseMove(SoundCallsHook);
         Nuv_HookSetEventMouseButton([](int32_t, int32_t, int32_t, int32_t) {});
         GAME_CHECK(Nuv_ScreenCreate("sounds", 160, 100, 8));
         Nuv_ScreenShow(true);
         GAME_CHECK(Nuv_ModMixerCreate(8));
-        // 8-bit mono silence, 2000 samples.
-        std::vector<uint8_t> wav = {'R', 'I', 'F',  'F',  0,   0,   0,    0,    'W',  'A', 'V',
-                                    'E', 'f', 'm',  't',  ' ', 16,  0,    0,    0,    1,   0,
-                                    1,   0,   0x22, 0x56, 0,   0,   0x22, 0x56, 0,    0,   1,
-                                    0,   8,   0,    'd',  'a', 't', 'a',  0xd0, 0x07, 0,   0};
-        wav.resize(wav.size() + 2000, 0x80);
-        wav[4] = uint8_t((wav.size() - 8) & 0xff);
-        wav[5] = uint8_t((wav.size() - 8) >> 8);
-        click = Nuv_SoundCreateFromMEM(wav.data(), int32_t(wav.size()));
-        GAME_CHECK(click);
+        GAME_CHECK(MakeClick());
         // Deleted while the hook is in the middle of its sound calls.
         bekits_move_pointer(kLeft + 10, kTop + 10);
         GAME_CHECK(WaitFor([] { return inSoundHook.load(); }));

@@ -19,7 +19,7 @@
 #include "QnxGame.h"
 #include "core/Process.h"
 #include "support/AlsaTestDevice.h"
-#include "support/SoundFixtures.h"
+#include "support/MixerDeleteHook.h"
 
 using qnx_test::RunGame;
 
@@ -190,39 +190,25 @@ TEST(QnxHooks, AQuitHookThatFlipsIsNotReentered) {
     EXPECT_EQ(child.out, std::string(kPlainPath) + "quit 1\nquit 2\n");
 }
 
-std::atomic<int> soundMoves{0};
-std::atomic<bool> inSoundHook{false}, mixerDeleted{false};
-Nuv_Sound click = nullptr;
-
 // The game deletes the mixer while a move hook is making sound calls: the
 // hook's calls either reach the mixer or find none.
 int MixerDeleteGame(int, char**) {
-    Nuv_HookSetEventMouseMove([](int32_t, int32_t) {
-        inSoundHook = true;
-        for (int after = 0; after < 100; after += mixerDeleted) {
-            Nuv_SoundStart(click, 1.0f, 0.0f, 0);
-            Nuv_ModMixerSongVolumeSet(0.5f);
-        }
-        ++soundMoves;
-    });
+    Nuv_HookSetEventMouseMove(nuv_test::SoundCallsHook);
     StartGame("sounds");
     if (!Nuv_ModMixerCreate(8))
         return 1;
-    sound_fixtures::WavShape shape;
-    shape.data = sound_fixtures::Bytes(2000, 0x80);
-    sound_fixtures::Bytes wav = sound_fixtures::MakeWav(shape);
-    click = Nuv_SoundCreateFromMEM(wav.data(), int32_t(wav.size()));
+    nuv_test::MakeClick();
     int x = 0, y = 0, w = 0, h = 0;
     PhCtlWindowArea(&x, &y, &w, &h);
     PhCtlPointerMove(x + 10, y + 10);
-    while (!inSoundHook)
+    while (!nuv_test::inSoundHook)
         Nuv_TimeSleepMS(1);
     Nuv_ModMixerDelete();
-    mixerDeleted = true;
+    nuv_test::mixerDeleted = true;
     PhCtlPointerMove(x + 20, y + 20);
     PhCtlSync();
     // The second move's hook ran after the delete.
-    std::printf("hook after the delete %d\n", soundMoves >= 2);
+    std::printf("hook after the delete %d\n", nuv_test::soundMoves >= 2);
     Nuv_ScreenClose();
     return 0;
 }
