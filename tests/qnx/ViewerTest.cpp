@@ -55,20 +55,44 @@ std::string WaitSeen(size_t size) {
     return Seen();
 }
 
-int ViewerGame(int, char**) {
+// Shows a screen on the desktop with OnKey as its key hook and opens the
+// viewer's display, giving its window when asked; null, having said "no
+// viewer", when the window does not come.
+Display* StartInViewer(const char* title, Window* viewer = nullptr) {
     Nuv_HookSetEventInit(nullptr);
     Nuv_HookSetEventMouseMove(nullptr);
     Nuv_HookSetEventKey(OnKey);
-    Nuv_HookSetEventMouseButton(OnButton);
     PhCtlSetDesktopSize(320, 240);
-    Nuv_ScreenCreate("viewer", 64, 48, 8);
+    Nuv_ScreenCreate(title, 64, 48, 8);
     Nuv_ScreenShow(true);
     Display* d = XOpenDisplay(nullptr);
-    Window viewer = d ? nuv_test::WaitForWindowNamed(d, "Photon") : 0;
-    if (!viewer) {
+    const Window window = d ? nuv_test::WaitForWindowNamed(d, "Photon") : 0;
+    if (!window) {
         std::printf("no viewer\n");
-        return 0;
+        return nullptr;
     }
+    if (viewer)
+        *viewer = window;
+    return d;
+}
+
+// Runs the game with the desktop shown in a viewer on a private X server;
+// it must end normally, without a sanitizer's report.
+void RunInViewer(Nuv_GameMainFunc game, nuv_test::ChildResult& child) {
+    nuv_test::XvfbServer x({"-screen", "0", "640x480x24"});
+    ASSERT_NE(x.display, nullptr);
+    setenv("NUV_DESKTOP_VIEWER", "1", 1);
+    child = qnx_test::RunGame(game);
+    unsetenv("NUV_DESKTOP_VIEWER");
+    ASSERT_TRUE(child.exited) << child.signal << child.err;
+    EXPECT_EQ(child.err.find("Sanitizer"), std::string::npos) << child.err;
+}
+
+int ViewerGame(int, char**) {
+    Nuv_HookSetEventMouseButton(OnButton);
+    Display* d = StartInViewer("viewer");
+    if (!d)
+        return 0;
     int x, y, w, h;
     PhCtlWindowArea(&x, &y, &w, &h);
     XTestFakeMotionEvent(d, 0, x + 21, y + 11, CurrentTime); // the viewer is at (0, 0)
@@ -89,13 +113,8 @@ int ViewerGame(int, char**) {
 }
 
 TEST(QnxViewer, ItsKeysAndClicksReachTheHooks) {
-    nuv_test::XvfbServer x({"-screen", "0", "640x480x24"});
-    ASSERT_NE(x.display, nullptr);
-    setenv("NUV_DESKTOP_VIEWER", "1", 1);
-    auto child = qnx_test::RunGame(ViewerGame);
-    unsetenv("NUV_DESKTOP_VIEWER");
-    ASSERT_TRUE(child.exited) << child.signal << child.err;
-    EXPECT_EQ(child.err.find("Sanitizer"), std::string::npos) << child.err;
+    nuv_test::ChildResult child;
+    ASSERT_NO_FATAL_FAILURE(RunInViewer(ViewerGame, child));
     EXPECT_EQ(child.out, "button 0 1 at 21,11\nbutton 0 0 at 21,11\nkey 97 1\nkey 97 0\n"
                          "key 61581 1\nkey 61581 0\nfull 1\n");
 }
@@ -103,18 +122,10 @@ TEST(QnxViewer, ItsKeysAndClicksReachTheHooks) {
 // The keypad typed in the viewer, Num Lock off and then on: the same codes
 // either way, as on the other deliverables.
 int KeypadGame(int, char**) {
-    Nuv_HookSetEventInit(nullptr);
-    Nuv_HookSetEventMouseMove(nullptr);
-    Nuv_HookSetEventKey(OnKey);
-    PhCtlSetDesktopSize(320, 240);
-    Nuv_ScreenCreate("keypad", 64, 48, 8);
-    Nuv_ScreenShow(true);
-    Display* d = XOpenDisplay(nullptr);
-    Window viewer = d ? nuv_test::WaitForWindowNamed(d, "Photon") : 0;
-    if (!viewer) {
-        std::printf("no viewer\n");
+    Window viewer;
+    Display* d = StartInViewer("keypad", &viewer);
+    if (!d)
         return 0;
-    }
     // Keys go where the focus is: the viewer takes it once it sees its map.
     for (int tries = 0; tries < 250; ++tries) {
         Window focus;
@@ -146,13 +157,8 @@ int KeypadGame(int, char**) {
 }
 
 TEST(QnxViewer, TheKeypadGivesItsCodesWithNumLockOffAndOn) {
-    nuv_test::XvfbServer x({"-screen", "0", "640x480x24"});
-    ASSERT_NE(x.display, nullptr);
-    setenv("NUV_DESKTOP_VIEWER", "1", 1);
-    auto child = qnx_test::RunGame(KeypadGame);
-    unsetenv("NUV_DESKTOP_VIEWER");
-    ASSERT_TRUE(child.exited) << child.signal << child.err;
-    EXPECT_EQ(child.err.find("Sanitizer"), std::string::npos) << child.err;
+    nuv_test::ChildResult child;
+    ASSERT_NO_FATAL_FAILURE(RunInViewer(KeypadGame, child));
     EXPECT_EQ(child.out, "same\n");
 }
 
