@@ -35,6 +35,12 @@ inline void SyncLibrary() {
     xs->Unlock();
 }
 
+// Where the window's pixel (x, y) lies on d's root window.
+inline void OnRoot(Display* d, int x, int y, int* rootX, int* rootY) {
+    Window child;
+    XTranslateCoordinates(d, Backend()->window, DefaultRootWindow(d), x, y, rootX, rootY, &child);
+}
+
 // A fresh schedule on the real clock: no skip pending from an earlier
 // test's late frame, and no rate line at a frame count left by other tests.
 inline void FreshSchedule() {

@@ -54,9 +54,7 @@ TEST(HookSound, DeletingTheMixerWhileHooksPlaySounds) {
         SyncLibrary();
         Display* d = XOpenDisplay(nullptr);
         int rootX, rootY;
-        Window childWindow;
-        XTranslateCoordinates(d, Backend()->window, DefaultRootWindow(d), 0, 0, &rootX, &rootY,
-                              &childWindow);
+        OnRoot(d, 0, 0, &rootX, &rootY);
         auto move = [&](int x) {
             XTestFakeMotionEvent(d, DefaultScreen(d), rootX + x, rootY + 20, CurrentTime);
             XSync(d, False);

@@ -116,9 +116,7 @@ class InputTest : public ::testing::Test {
     // Moves the pointer to window pixel (x, y).
     void PointerTo(int x, int y) {
         int rootX, rootY;
-        Window child;
-        XTranslateCoordinates(d(), Backend()->window, DefaultRootWindow(d()), x, y, &rootX, &rootY,
-                              &child);
+        OnRoot(d(), x, y, &rootX, &rootY);
         XTestFakeMotionEvent(d(), DefaultScreen(d()), rootX, rootY, CurrentTime);
         XFlush(d());
     }
@@ -468,9 +466,7 @@ TEST_F(InputTest, MarksFromAMoveHookArePresented) {
             SyncLibrary();
             Display* d = XOpenDisplay(nullptr);
             int rootX, rootY;
-            Window childWindow;
-            XTranslateCoordinates(d, Backend()->window, DefaultRootWindow(d), 0, 0, &rootX, &rootY,
-                                  &childWindow);
+            OnRoot(d, 0, 0, &rootX, &rootY);
             // Back and forth along row 10, flipping all the while.
             constexpr int kMoves = 400;
             for (int i = 0; i < kMoves; i++) {

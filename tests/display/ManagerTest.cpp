@@ -77,10 +77,8 @@ TEST_F(ManagerTest, TheWindowIsOpaqueUnderACompositingManager) {
     SyncLibrary();
     // What the manager composed on the screen, in the window's middle.
     int x, y;
-    Window child;
     Display* d = server.display;
-    XTranslateCoordinates(d, Backend()->window, DefaultRootWindow(d), kWidth / 2, kHeight / 2, &x,
-                          &y, &child);
+    OnRoot(d, kWidth / 2, kHeight / 2, &x, &y);
     auto shown = [&] {
         XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
         const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
