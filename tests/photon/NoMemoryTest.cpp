@@ -22,6 +22,7 @@
 #include <sys/neutrino.h>
 
 #include "support/AllocationSweep.h"
+#include "PcmParams.h"
 #include "support/ChildProcess.h"
 #include "support/FailingAlloc.h"
 #include "support/TempDir.h"
@@ -110,19 +111,7 @@ int Steps() {
 
     snd_pcm_t* pcm = nullptr;
     if (snd_pcm_open_preferred(&pcm, nullptr, nullptr, SND_PCM_OPEN_PLAYBACK) == 0) {
-        snd_pcm_channel_params_t params;
-        std::memset(&params, 0, sizeof params);
-        params.channel = SND_PCM_CHANNEL_PLAYBACK;
-        params.mode = SND_PCM_MODE_BLOCK;
-        params.format.interleave = 1;
-        params.format.format = SND_PCM_SFMT_S16_LE;
-        params.format.rate = 44100;
-        params.format.voices = 2;
-        params.start_mode = SND_PCM_START_FULL;
-        params.stop_mode = SND_PCM_STOP_STOP;
-        params.buf.block.frag_size = 2048;
-        params.buf.block.frags_min = 1;
-        params.buf.block.frags_max = 2;
+        snd_pcm_channel_params_t params = photon_test::PlaybackParams(2);
         snd_pcm_plugin_params(pcm, &params);
         snd_pcm_plugin_prepare(pcm, SND_PCM_CHANNEL_PLAYBACK);
         static const char block[2048] = {};

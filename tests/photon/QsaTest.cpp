@@ -11,6 +11,7 @@
 
 #include <sys/asoundlib.h>
 
+#include "PcmParams.h"
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
@@ -35,19 +36,7 @@ TEST(PhotonQsa, AWriteIsTakenOnlyFromAPrepareOn) {
                         snd_pcm_plugin_write(pcm, block, sizeof block));
         };
         Show("open");
-        snd_pcm_channel_params_t params;
-        std::memset(&params, 0, sizeof params);
-        params.channel = SND_PCM_CHANNEL_PLAYBACK;
-        params.mode = SND_PCM_MODE_BLOCK;
-        params.format.interleave = 1;
-        params.format.format = SND_PCM_SFMT_S16_LE;
-        params.format.rate = 44100;
-        params.format.voices = 2;
-        params.start_mode = SND_PCM_START_FULL;
-        params.stop_mode = SND_PCM_STOP_STOP;
-        params.buf.block.frag_size = 2048;
-        params.buf.block.frags_min = 1;
-        params.buf.block.frags_max = 4;
+        snd_pcm_channel_params_t params = photon_test::PlaybackParams(4);
         snd_pcm_plugin_params(pcm, &params);
         Show("params");
         snd_pcm_plugin_prepare(pcm, SND_PCM_CHANNEL_PLAYBACK);
