@@ -383,6 +383,22 @@ bool MouseSeen(size_t n) {
     return mouse.size() >= n;
 }
 
+// Whether the hooks saw exactly these events, in order; mouseLock held.
+template <size_t N> bool MouseWas(const MouseEvent (&want)[N]) {
+    if (mouse.size() != N)
+        return false;
+    for (size_t i = 0; i < N; ++i)
+        if (std::memcmp(&mouse[i], &want[i], sizeof(MouseEvent)) != 0)
+            return false;
+    return true;
+}
+
+// A picture at scale 2 in full screen's 640 x 480, centred there.
+struct CentredPicture {
+    int32_t width, height, left, top;
+};
+constexpr CentredPicture kCentredPictures[] = {{320, 200, 0, 40}, {200, 150, 120, 90}};
+
 // At scale 2 the pointer comes in back-buffer pixels; a button pressed
 // over the window and released outside it is released for the game, one
 // pressed and released outside delivers nothing.
@@ -414,9 +430,7 @@ TEST(BeScreen, PointerAndButtonsInBackBufferPixels) {
         std::lock_guard<std::mutex> guard(mouseLock);
         const MouseEvent want[] = {{50, 25, -1, 0}, {51, 25, -1, 0}, {51, 25, 0, 1},
                                    {51, 25, 0, 0},  {51, 25, 2, 1},  {51, 25, 2, 0}};
-        GAME_CHECK(mouse.size() == 6);
-        for (size_t i = 0; i < 6; ++i)
-            GAME_CHECK(std::memcmp(&mouse[i], &want[i], sizeof(MouseEvent)) == 0);
+        GAME_CHECK(MouseWas(want));
         Nuv_ScreenClose();
         return 0;
     }));
@@ -459,9 +473,7 @@ TEST(BeScreen, ButtonsOutsideANewWindowStayUnreported) {
             std::lock_guard<std::mutex> guard(mouseLock);
             const int32_t y = 20 + round;
             const MouseEvent want[] = {{10, y, -1, 0}, {10, y, 0, 1}, {10, y, 0, 0}};
-            GAME_CHECK(mouse.size() == 3);
-            for (size_t i = 0; i < 3; ++i)
-                GAME_CHECK(std::memcmp(&mouse[i], &want[i], sizeof(MouseEvent)) == 0);
+            GAME_CHECK(MouseWas(want));
             mouse.clear();
         }
         return 0;
@@ -471,10 +483,7 @@ TEST(BeScreen, ButtonsOutsideANewWindowStayUnreported) {
 // In full screen the pointer reports the pixels of the centred picture,
 // motion and buttons alike, and is held inside the picture.
 TEST(BeScreen, FullScreenPointerInPicturePixels) {
-    const struct {
-        int32_t width, height, left, top; // the picture at scale 2 in 640 x 480
-    } cases[] = {{320, 200, 0, 40}, {200, 150, 120, 90}};
-    for (const auto& c : cases) {
+    for (const CentredPicture& c : kCentredPictures) {
         SCOPED_TRACE(c.width);
         ExpectPlayed(Play([c] {
             Nuv_HookSetEventMouseMove(OnMove);
@@ -494,9 +503,7 @@ TEST(BeScreen, FullScreenPointerInPicturePixels) {
             const int32_t r = c.width - 1, b = c.height - 1;
             const MouseEvent want[] = {
                 {50, 50, -1, 0}, {50, 50, 0, 1}, {r, b, -1, 0}, {r, b, 0, 0}};
-            GAME_CHECK(mouse.size() == 4);
-            for (size_t i = 0; i < 4; ++i)
-                GAME_CHECK(std::memcmp(&mouse[i], &want[i], sizeof(MouseEvent)) == 0);
+            GAME_CHECK(MouseWas(want));
             Nuv_ScreenClose();
             return 0;
         }));
@@ -542,10 +549,7 @@ TEST(BeScreen, RedrawHookScalesWhileTheGameHoldsTheBackBuffer) {
 // the update, the picture being centred in the mode; an update of the
 // border around it asks for nothing.
 TEST(BeScreen, FullScreenRedrawInPicturePixels) {
-    const struct {
-        int32_t width, height, left, top; // the picture at scale 2 in 640 x 480
-    } cases[] = {{320, 200, 0, 40}, {200, 150, 120, 90}};
-    for (const auto& c : cases) {
+    for (const CentredPicture& c : kCentredPictures) {
         SCOPED_TRACE(c.width);
         ExpectPlayed(Play([c] {
             Nuv_HookSetEventRedraw(OnRedrawRecord);
