@@ -2,9 +2,10 @@
 # Sets up a new machine and runs every test: a normal build, an ASan+UBSan
 # build, a ThreadSanitizer build of the threaded tests, a short run of the
 # fuzz targets, the whole project built and tested as 32-bit x86, and the
-# hand-written drawing routines once more as 32-bit x86 without optimisation. Every phase runs
-# even when an earlier one failed; the run ends with one line per phase and
-# an overall verdict, and its exit status is 0 only when every phase passed.
+# hand-written drawing routines once more as 32-bit x86 without optimisation.
+# Every phase runs even when an earlier one failed; the run ends with one
+# line per phase and an overall verdict, and its exit status is 0 only when
+# every phase passed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh || exit 1

@@ -227,13 +227,8 @@ Pixmap Background() {
         const int32_t y = starTop + static_cast<int32_t>((seed >> 20) % (kPlayBottom - starTop));
         bg.pixels[static_cast<size_t>(y) * bg.width + x] = (i % 4) ? kStarDim : kStarBright;
     }
-    DrawText(bg, 8, helpTop, "ARROWS MOVE  SPACE FIRES  CLICK PLAYS", kLightGrey);
-#if defined(NUV_PLATFORM_QNX) || defined(NUV_PLATFORM_BEOS)
-    DrawText(bg, 8, helpTop + 10, "M MUTES MUSIC  ESC QUITS", kGrey);
-    DrawText(bg, 8, helpTop + 20, "KEYPAD + SCALES  KEYPAD ENTER FULL SCREEN", kGrey);
-#else
-    DrawText(bg, 8, helpTop + 10, "M MUTES MUSIC  KEYPAD ENTER SCALES  ESC QUITS", kGrey);
-#endif
+    for (int32_t line = 0; line < kHelpLines; ++line)
+        DrawText(bg, 8, helpTop + line * 10, kHelpText[line], line == 0 ? kLightGrey : kGrey);
 
     FillRect(bg, Nuv_RectStruct{0, kStatusTop, kScreenWidth, kScreenHeight}, kDarkGrey);
     return bg;

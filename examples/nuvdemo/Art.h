@@ -23,11 +23,16 @@ constexpr int32_t kPlayBottom = kStatusTop;
 /* The help lines at the top of the play field, which the gems keep clear
    of: the keys the library takes differ between the deliverables. */
 constexpr int32_t kHelpTop = kPlayTop + 6;
+constexpr const char* kHelpText[] = {
+    "ARROWS MOVE  SPACE FIRES  CLICK PLAYS",
 #if defined(NUV_PLATFORM_QNX) || defined(NUV_PLATFORM_BEOS)
-constexpr int32_t kHelpLines = 3;
+    "M MUTES MUSIC  ESC QUITS",
+    "KEYPAD + SCALES  KEYPAD ENTER FULL SCREEN",
 #else
-constexpr int32_t kHelpLines = 2;
+    "M MUTES MUSIC  KEYPAD ENTER SCALES  ESC QUITS",
 #endif
+};
+constexpr int32_t kHelpLines = sizeof kHelpText / sizeof kHelpText[0];
 constexpr int32_t kBallTop = kHelpTop + kHelpLines * 10;
 
 /* Colour indices. Index 0 is black on screen and transparent in sprites. */
