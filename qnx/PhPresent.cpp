@@ -325,7 +325,6 @@ void Nuv_PhApplyScale(int32_t scale) {
     const int32_t width = s->width * s->d_scale, height = s->height * s->d_scale;
     if (s->overlay) {
         if (Nuv_PhFullScreen()) {
-            const PhRect_t r = Nuv_PhVisibleDesktop();
             Nuv_PhSetDim(r.lr.x - r.ul.x + 1, r.lr.y - r.ul.y + 1);
             Nuv_PhSetPos(r.ul.x, r.ul.y);
         } else {
