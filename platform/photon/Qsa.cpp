@@ -127,8 +127,8 @@ int snd_pcm_plugin_params(snd_pcm_t* handle, snd_pcm_channel_params_t* params) {
                          : params->mode != SND_PCM_MODE_BLOCK        ? SND_PCM_PARAMS_BAD_MODE
                          : !f.interleave || f.format != SND_PCM_SFMT_S16_LE
                              ? SND_PCM_PARAMS_BAD_FORMAT
-                         : f.voices <= 0                                ? SND_PCM_PARAMS_BAD_VOICES
-                         : f.rate <= 0                                  ? SND_PCM_PARAMS_BAD_RATE
+                         : f.voices < 1 || f.voices > 2                 ? SND_PCM_PARAMS_BAD_VOICES
+                         : f.rate != 44100                              ? SND_PCM_PARAMS_BAD_RATE
                          : params->start_mode != SND_PCM_START_FULL     ? SND_PCM_PARAMS_BAD_START
                          : params->stop_mode != SND_PCM_STOP_STOP       ? SND_PCM_PARAMS_BAD_STOP
                          : block.frag_size <= 0 || block.frags_max <= 0 ? SND_PCM_PARAMS_BAD_MODE

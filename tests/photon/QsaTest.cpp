@@ -59,4 +59,45 @@ TEST(PhotonQsa, AWriteIsTakenOnlyFromAPrepareOn) {
     EXPECT_EQ(child.out, want);
 }
 
+// The channel takes only what its info reports, as a card with the
+// conversion plugins switched off does; the reason for a refusal is kept.
+TEST(PhotonQsa, ParametersOutsideTheChannelInfoAreRefused) {
+    nuv_test::TempDir home;
+    std::ofstream(home / ".asoundrc") << "pcm.!default { type null }\n";
+    auto child = nuv_test::RunInChild([&home] {
+        setenv("HOME", home.path().c_str(), 1);
+        snd_pcm_t* pcm = nullptr;
+        if (snd_pcm_open_preferred(&pcm, nullptr, nullptr, SND_PCM_OPEN_PLAYBACK) != 0)
+            return 3;
+        struct Case {
+            int rate, voices, result;
+            uint32_t why;
+        };
+        const Case cases[] = {
+            {44100, 2, 0, 0},
+            {44100, 1, 0, 0},
+            {22050, 2, -EINVAL, SND_PCM_PARAMS_BAD_RATE},
+            {48000, 2, -EINVAL, SND_PCM_PARAMS_BAD_RATE},
+            {44100, 0, -EINVAL, SND_PCM_PARAMS_BAD_VOICES},
+            {44100, 6, -EINVAL, SND_PCM_PARAMS_BAD_VOICES},
+        };
+        int wrong = 0;
+        for (const Case& c : cases) {
+            snd_pcm_channel_params_t params = photon_test::PlaybackParams(4);
+            params.format.rate = c.rate;
+            params.format.voices = c.voices;
+            int result = snd_pcm_plugin_params(pcm, &params);
+            if (result != c.result || params.why_failed != c.why) {
+                std::printf("%d Hz, %d voices: %d why %u\n", c.rate, c.voices, result,
+                            params.why_failed);
+                ++wrong;
+            }
+        }
+        snd_pcm_close(pcm);
+        return wrong;
+    });
+    ASSERT_TRUE(child.exited) << child.signal << child.err;
+    EXPECT_EQ(child.status, 0) << child.out;
+}
+
 } // namespace

@@ -231,9 +231,10 @@ int snd_pcm_plugin_info(snd_pcm_t* handle, snd_pcm_channel_info_t* info)
     NUV_QSA_CALL(snd_pcm_plugin_info);
 int snd_plugin_set_disable(snd_pcm_t* handle, unsigned int plugins)
     NUV_QSA_CALL(snd_plugin_set_disable);
-/* Accepts only playback in block mode, interleaved signed 16-bit
-   little-endian, start when full and stop at an underrun; anything else
-   fails with -EINVAL and why_failed set. */
+/* Accepts only what snd_pcm_plugin_info reports: playback in block mode,
+   interleaved signed 16-bit little-endian at 44100 Hz in 1 or 2 voices,
+   start when full and stop at an underrun; anything else fails with
+   -EINVAL and why_failed set. */
 int snd_pcm_plugin_params(snd_pcm_t* handle, snd_pcm_channel_params_t* params)
     NUV_QSA_CALL(snd_pcm_plugin_params);
 int snd_pcm_plugin_prepare(snd_pcm_t* handle, int channel) NUV_QSA_CALL(snd_pcm_plugin_prepare);
