@@ -211,6 +211,10 @@ ssize_t snd_pcm_plugin_write(snd_pcm_t* handle, const void* buffer, size_t size)
         return kFailed;
     if (!handle->prepared)
         return -EIO;
+    // Partial fragments are sub-buffered, but every write holds whole frames.
+    const size_t frame = size_t(2 * handle->params.format.voices);
+    if (frame > 0 && size % frame != 0)
+        return -EINVAL;
     // The write the device ran dry in is short; the channel has stopped, so
     // later writes are refused until it is prepared again.
     if (handle->starved) {

@@ -59,6 +59,32 @@ TEST(PhotonQsa, AWriteIsTakenOnlyFromAPrepareOn) {
     EXPECT_EQ(child.out, want);
 }
 
+// Partial fragments are taken, partial frames refused.
+TEST(PhotonQsa, AWriteHoldsWholeFrames) {
+    nuv_test::TempDir home;
+    std::ofstream(home / ".asoundrc") << "pcm.!default { type null }\n";
+    auto child = nuv_test::RunInChild([&home] {
+        setenv("HOME", home.path().c_str(), 1);
+        snd_pcm_t* pcm = nullptr;
+        if (snd_pcm_open_preferred(&pcm, nullptr, nullptr, SND_PCM_OPEN_PLAYBACK) != 0)
+            return 3;
+        snd_pcm_channel_params_t params = photon_test::PlaybackParams(4);
+        if (snd_pcm_plugin_params(pcm, &params) != 0 ||
+            snd_pcm_plugin_prepare(pcm, SND_PCM_CHANNEL_PLAYBACK) != 0)
+            return 4;
+        static const char block[2048] = {};
+        for (size_t size : {size_t(2047), size_t(1022), size_t(1024), size_t(2048)})
+            std::printf("%zu: %zd\n", size, snd_pcm_plugin_write(pcm, block, size));
+        snd_pcm_close(pcm);
+        return 0;
+    });
+    ASSERT_TRUE(child.exited) << child.signal << child.err;
+    char want[128];
+    std::snprintf(want, sizeof want, "2047: %d\n1022: %d\n1024: 1024\n2048: 2048\n", -EINVAL,
+                  -EINVAL);
+    EXPECT_EQ(child.out, want);
+}
+
 // The channel takes only what its info reports, as a card with the
 // conversion plugins switched off does; the reason for a refusal is kept.
 TEST(PhotonQsa, ParametersOutsideTheChannelInfoAreRefused) {

@@ -245,8 +245,8 @@ int snd_pcm_plugin_status(snd_pcm_t* handle, snd_pcm_channel_status_t* status)
 /* Returns the bytes written, blocking while the queue is full. A write
    the device runs dry in (an underrun) is short, with errno set, and the
    channel's status shows SND_PCM_STATUS_UNDERRUN; a write to a channel that
-   is neither prepared nor running returns -EIO, another failure a negative
-   error code. */
+   is neither prepared nor running returns -EIO, one that is not a whole
+   number of frames -EINVAL, another failure a negative error code. */
 ssize_t snd_pcm_plugin_write(snd_pcm_t* handle, const void* buffer, size_t size)
     NUV_QSA_CALL(snd_pcm_plugin_write);
 /* Plays what is queued, then stops the channel. */
