@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -99,6 +100,35 @@ TEST_F(FileSystemTest, VolumeRosterNamesTheMountedVolumes) {
         }
     });
     EXPECT_EQ(out, "boot at /boot\nGAMECD at /CD\n");
+}
+
+// The volumes a launcher passes on in the environment are read as the kits
+// load; a name too long for a volume name's buffer is left out rather than
+// copied past it. The program runs itself again with such a list.
+TEST(FileSystemVolumes, PassedOnNamesTooLongAreLeftOut) {
+    if (std::getenv("NUV_TEST_LIST_VOLUMES") != nullptr) {
+        BVolumeRoster roster;
+        BVolume volume;
+        char name[B_FILE_NAME_LENGTH];
+        while (roster.GetNextVolume(&volume) == B_OK)
+            if (volume.GetName(name) == B_OK)
+                std::printf("volume %s\n", name);
+        return;
+    }
+    const std::string list =
+        "/CD\nGAMECD\n/LONG\n" + std::string(B_FILE_NAME_LENGTH + 40, 'x') + "\n";
+    const std::string command = "NUV_TEST_LIST_VOLUMES=1 BEKITS_VOLUMES='" + list + "' /proc/" +
+                                std::to_string(getpid()) +
+                                "/exe --gtest_filter=FileSystemVolumes.* 2>&1";
+    FILE* run = popen(command.c_str(), "r");
+    ASSERT_NE(run, nullptr);
+    std::string out;
+    char line[512];
+    while (std::fgets(line, sizeof line, run) != nullptr)
+        if (std::strncmp(line, "volume ", 7) == 0)
+            out += line;
+    EXPECT_EQ(pclose(run), 0) << out;
+    EXPECT_EQ(out, "volume boot\nvolume GAMECD\n");
 }
 
 TEST_F(FileSystemTest, VolumesNeedATopLevelPathOfTheirOwn) {

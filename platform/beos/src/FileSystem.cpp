@@ -67,8 +67,12 @@ std::unique_lock<std::mutex> Locked() {
             const char* nameEnd = pathEnd != nullptr ? std::strchr(pathEnd + 1, '\n') : nullptr;
             if (nameEnd == nullptr)
                 break;
-            fs.volumes.push_back(
-                Volume{std::string(pathEnd + 1, nameEnd), std::string(at, pathEnd)});
+            // The variable comes from outside: a name too long for the
+            // B_FILE_NAME_LENGTH buffers of BVolume::GetName is left out, as
+            // bekits_mount_volume refuses it.
+            if (nameEnd - (pathEnd + 1) < B_FILE_NAME_LENGTH)
+                fs.volumes.push_back(
+                    Volume{std::string(pathEnd + 1, nameEnd), std::string(at, pathEnd)});
             at = nameEnd + 1;
         }
     }
